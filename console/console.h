@@ -1,0 +1,55 @@
+// Everything a program of the suite uses: screen output, typed answers and
+// keys, the printer, data files, line labels and the endings.
+#pragma once
+
+#include <initializer_list>
+
+#include "console/arith.h"
+#include "console/channel.h"
+#include "console/run_error.h"
+#include "console/types.h"
+
+namespace console {
+
+// ---- Screen output -------------------------------------------------------
+void print_item(const Value& value, PrintSep sep);  // to the screen
+void print_using(const Text& pattern, const Value& value, PrintSep sep);
+// A line of its own: the Text followed by newline; the empty Text is a blank line.
+void print_line(const Text& text = Text());
+void blank_lines(int count);
+void clear_screen();
+Text chr_text(int code);
+
+// ---- Keyboard ------------------------------------------------------------
+void input_values(const Text& prompt, bool question_mark, std::initializer_list<Target> targets);
+Text poll_key();  // the empty Text when no key is waiting
+Text wait_key();
+
+// ---- Printer and data files -----------------------------------------------
+Channel& printer();
+void open_input(int number, const Text& name);
+void open_output(int number, const Text& name);
+void read_fields(int number, std::initializer_list<Target> targets);
+void write_fields(int number, std::initializer_list<Value> values);
+Channel& file_channel(int number);  // print_item to an open output file
+void close(int number);
+
+// ---- Line labels -----------------------------------------------------------
+// Marks the labelled place the program has reached; a fatal error from here on
+// reports it, until the next mark.
+void line_label(int label);
+void no_line_label();
+
+// ---- The program ---------------------------------------------------------
+struct Program {
+  const char* command;  // "evtcast"
+  const char* module;   // "EVTCAST ": always 8 characters
+  const char* summary;  // one line for --help
+  void (*body)();
+};
+
+// Runs the program on the host and returns its exit status: main() is
+// `return console::run(program, argc, argv);`.
+int run(const Program& program, int argc, char** argv);
+
+}  // namespace console

@@ -1,0 +1,10 @@
+// The running program as the console sees it: what every console statement
+// does first (the break key takes effect there), and what the ending needs.
+#pragma once
+
+namespace console {
+
+// Called at the start of every console statement.
+void at_statement();
+
+}  // namespace console
