@@ -19,6 +19,7 @@ class OutputBuffer {
   void flush();
   int fd() const { return fd_; }
   std::size_t total_written() const { return total_; }
+  const std::string& pending() const { return pending_; }
 
  private:
   static constexpr std::size_t flush_threshold = 1 << 16;

@@ -18,6 +18,7 @@
 #include "console/keyboard.h"
 #include "console/line_editor.h"
 #include "console/printer.h"
+#include "console/screen_channel.h"
 #include "console/seqfile.h"
 #include "console/terminal.h"
 #include "console/transcript.h"
@@ -80,20 +81,6 @@ void install_signal_handlers() {
     install_handler(sig, on_fatal_signal);
   ::signal(SIGPIPE, SIG_IGN);
 }
-
-// ---- The screen channel ---------------------------------------------------------
-
-class ScreenChannel : public Channel {
- public:
-  explicit ScreenChannel(ScreenModel& model) : model_(model) {}
-  int column() const override { return model_.column(); }
-  int width() const override { return ScreenModel::columns; }
-  void write(const Text& bytes) override { model_.print(bytes); }
-  void end_line() override { model_.line_end(); }
-
- private:
-  ScreenModel& model_;
-};
 
 // ---- The session ----------------------------------------------------------------
 
