@@ -24,7 +24,7 @@ void TerminalView::set_size(int rows, int cols) {
   cols_ = cols;
   large_enough_ = rows >= min_rows && cols >= min_cols;
   if (!large_enough_) {
-    out_.append("\x1b[r\x1b[H\x1b[2KPlease enlarge the window to at least 80 x 24.");
+    out_.append("\x1b[r\x1b[H\x1b[JPlease enlarge the window to at least 80 x 24.");
     term_row_ = term_col_ = -1;
     return;
   }

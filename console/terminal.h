@@ -9,7 +9,7 @@
 //   ESC [ H ESC [ J  clear
 //   ESC [ ? 7 l      no automatic wrap while running (the model wraps)
 //   ESC [ ? 7 h, ESC [ r   restored at the end
-//   ESC [ K          erase to the end of the row (redraw, enlarge request)
+//   ESC [ K          erase to the end of the row (the key line)
 //   BEL              beep
 // Nothing else: every byte from data or the keyboard is drawn as the UTF-8
 // of its code page 437 glyph, never passed through.
