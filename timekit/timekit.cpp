@@ -1,0 +1,318 @@
+// The time calculator: a menu of six time calculations for satellite
+// operators, and a notice pointing to the guide file.
+#include "console/console.h"
+#include "timekit/time_calc.h"
+
+namespace {
+
+using console::blank_lines;
+using console::clear_screen;
+using console::input_values;
+using console::line_label;
+using console::print_item;
+using console::print_line;
+using console::PrintSep;
+using console::Real32;
+using console::Text;
+using timekit::Period;
+
+// The menu answer; the key loops of ORBITNO's ending and of the guide screen
+// poll into it as well.
+Text selection;
+
+// ---- Shared steps -----------------------------------------------------------
+
+Real32 ask_number(const Text& prompt) {
+  Real32 value = 0;
+  input_values(prompt, false, {&value});
+  return value;
+}
+
+// The three prompts are equally long, so the typed values line up.
+Period enter_period() {
+  const Real32 hours = ask_number("ENTER WHOLE HOUR(s):     ");
+  const Real32 minutes = ask_number("ENTER WHOLE MINUTE(s):   ");
+  const Real32 seconds = ask_number("ENTER WHOLE SECOND(s):   ");
+  return {hours, minutes, seconds};
+}
+
+void print_number_line(Real32 value, const Text& label) {
+  print_item(value, PrintSep::join);
+  print_item(label, PrintSep::newline);
+}
+
+void print_breakdown(Real32 decimal_hours) {
+  const Period period = timekit::break_down(decimal_hours);
+  print_line();
+  print_item(Text(), PrintSep::zone);
+  print_item(Text(), PrintSep::zone);
+  print_item(period.hours, PrintSep::join);
+  print_item("HOURS,  ", PrintSep::join);
+  print_item(period.minutes, PrintSep::join);
+  print_item("MINUTES,  ", PrintSep::join);
+  print_item(period.seconds, PrintSep::join);
+  print_item("SECONDS", PrintSep::newline);
+}
+
+void open_period_screen(const Text& title) {
+  clear_screen();
+  print_line(title);
+  print_line();
+  print_line("Entry is made in hours, minutes and seconds on separate lines.");
+  print_line();
+}
+
+// Any key, an extended one too, goes back to the menu.
+void any_key_ending(const Text& press_line) {
+  print_line();
+  print_line(press_line);
+  console::wait_key();
+}
+
+// ---- The menu -------------------------------------------------------------
+
+void show_menu() {
+  line_label(5);
+  print_line("     Prepared by QM4TRV, Orvandale, CA");
+  print_line();
+  print_line("A. ADDHOURS-Totals two time periods.  Entry is hrs., min., sec.");
+  print_line();
+  print_line("B. SUBHOURS-Subtracts two time periods.  Entry is hrs., min., sec.");
+  print_line();
+  print_line("C. DECHMS---Converts decimal hrs. to hrs., min., sec.");
+  print_line();
+  print_line("D. HMSDEC---Converts hrs., min., sec. to decimal hours.");
+  print_line();
+  print_line("E. MACALC---Time calculation/MA unit (phase 256).");
+  print_line("                 Entry is orbits per day. ");
+  print_line();
+  print_line("F. ORBITNO--Determines orbit #.");
+  print_line();
+  print_line("G. KITGUIDE-Text file describing this program.");
+  print_line();
+  print_line("Q. Enter Q to return to DOS");
+}
+
+// ---- ADDHOURS and SUBHOURS -------------------------------------------------
+
+struct TwoPeriodScreen {
+  int opening_label;  // in force from the clear screen to the first prompt
+  int entry_label;
+  const char* title;
+  Real32 (*combine)(Real32 first_hours, Real32 second_hours);
+  const char* result_label;
+  const char* press_line;
+};
+
+void two_periods(const TwoPeriodScreen& screen) {
+  line_label(screen.opening_label);
+  open_period_screen(screen.title);
+  line_label(screen.entry_label);
+  const Real32 first = timekit::decimal_hours(enter_period()).hours;
+  print_line();
+  print_number_line(first, "  DECIMAL HOURS");
+  print_line();
+  print_line("Second entry is made in hours, minutes and seconds on separate lines.");
+  print_line();
+  const Real32 second = timekit::decimal_hours(enter_period()).hours;
+  print_line();
+  print_number_line(second, "  SECOND ENTRY ----- DECIMAL HOURS");
+  print_line();
+  const Real32 result = screen.combine(first, second);
+  print_number_line(result, screen.result_label);
+  print_breakdown(result);
+  any_key_ending(screen.press_line);
+}
+
+void add_hours() {
+  two_periods({2, 20, "TOTALS TWO TIME PERIODS                      QM4TRV", &timekit::sum_of,
+               "-DECIMAL TOTAL     GRAND TOTAL HOURS:", "Press any key to continue."});
+}
+
+void sub_hours() {
+  two_periods({20, 40, "SUBTRACTS TWO TIME PERIODS                          QM4TRV",
+               &timekit::difference_of,
+               "-DEC. DIF         TOTAL DIFFERENCE:", "Press any key to continue.  "});
+}
+
+// ---- DECHMS and HMSDEC -----------------------------------------------------
+
+void dec_hms() {
+  line_label(40);
+  clear_screen();
+  print_line("CONVERTS HOURS IN DECIMAL TO HOURS, MINUTES, SECONDS.   QM4TRV");
+  print_line();
+  line_label(100);
+  print_breakdown(ask_number("Enter hours as decimal: "));
+  any_key_ending("Press any key to continue.");
+}
+
+void hms_dec() {
+  line_label(100);
+  open_period_screen("CONVERTS HOURS, MINUTES AND SECONDS  TO HOUR AND DECIMAL.  QM4TRV");
+  const timekit::DecimalHours result = timekit::decimal_hours(enter_period());
+  print_line();
+  print_item("TOTAL SECONDS: ", PrintSep::join);
+  print_item(result.total_seconds, PrintSep::newline);
+  print_line();
+  print_number_line(result.hours, "  DECIMAL HOURS");
+  any_key_ending("Press any key to continue.");
+}
+
+// ---- MACALC ------------------------------------------------------------------
+
+void ma_calc() {
+  line_label(100);
+  clear_screen();
+  print_line();
+  print_line("    MEAN ANOMALY TIME CALCULATION (PHASE 256) per MA UNIT  QM4TRV");
+  print_line();
+  const timekit::MaUnitTime unit = timekit::ma_unit_time(ask_number("  ORBITS PER DAY       "));
+  blank_lines(2);
+  print_line("MINUTES/PHASE ANGLE:");
+  print_line();
+  print_item(Text(), PrintSep::zone);
+  print_item(unit.whole_minutes, PrintSep::join);
+  print_item("MINUTES", PrintSep::zone);
+  print_item(unit.seconds, PrintSep::join);
+  print_item("SECONDS", PrintSep::newline);
+  print_line();
+  const Period period = timekit::mode_period(ask_number("MA UNITS PER MODE (B or JL) PERIOD: "),
+                                             unit.minutes_per_unit);
+  blank_lines(2);
+  print_line("TOTAL TIME FOR JL PERIOD:");
+  print_line();
+  print_item(Text(), PrintSep::zone);
+  print_item(period.hours, PrintSep::join);
+  print_item("HOURS  ", PrintSep::join);
+  print_item(period.minutes, PrintSep::join);
+  print_item(" MINUTES  ", PrintSep::join);
+  print_item(period.seconds, PrintSep::join);
+  print_item(" SECONDS  ", PrintSep::newline);
+  any_key_ending("Press any key to continue.");
+}
+
+// ---- ORBITNO -----------------------------------------------------------------
+
+void orbit_number_entry() {
+  line_label(700);
+  print_line("CONVERTS AN OBSERVED OR CALCULATED EVENT TIME TO AN ORBIT #--- QM4TRV");
+  print_line();
+  print_line("Entry is made in hours, minutes, seconds (of the event); Julian day;");
+  print_line("and the MA (mean anomoly).");
+  print_line();
+  print_line("Entries are all made on separate lines.");
+  print_line("Enter GMT.");
+  print_line();
+  // A braced list is evaluated left to right: the prompts come in this order.
+  const timekit::Event event{enter_period(), ask_number("ENTER WHOLE JULIAN DAY:  "),
+                             ask_number("ENTER MA (EVENT)         ")};
+  const timekit::OrbitNumber orbit = timekit::orbit_number(event);
+  blank_lines(2);
+  print_item("TRUE ORBIT#: ", PrintSep::zone);
+  print_item(orbit.true_orbit, PrintSep::join);
+  print_item("(FEB 89 NASA ORBIT # - 3)", PrintSep::newline);
+  print_line();
+  print_item("NASA ORBIT#: ", PrintSep::zone);
+  print_item(orbit.nasa_orbit, PrintSep::newline);
+  print_line();
+  print_line("          Round to nearest whole number.");
+  print_line("  Use NASA number for these programs.");
+}
+
+// True for R, false for M; any other key, and no key at all, is ignored.
+bool rerun_chosen() {
+  print_line();
+  print_line("    Press R to RERUN, press M for MENU.");
+  for (;;) {
+    selection = console::poll_key();
+    if (selection == "R") return true;
+    if (selection == "M") return false;
+    if (selection == "r") return true;
+    if (selection == "m") return false;
+  }
+}
+
+// A rerun starts again at the title, below the last result: no clear.
+void orbit_no() {
+  line_label(100);
+  clear_screen();
+  do {
+    orbit_number_entry();
+  } while (rerun_chosen());
+}
+
+// ---- The guide screen and the end ------------------------------------------
+
+void kit_guide() {
+  line_label(700);
+  clear_screen();
+  blank_lines(3);
+  print_line("        See KITGUIDE.TXT for brief instructions.");
+  blank_lines(2);
+  print_line("        TIMEKIT is one of six small programs for operators who");
+  print_line("        work a satellite whose transponder modes follow its orbit.");
+  print_line("        The others predict mode events and convert clock counts.");
+  print_line();
+  print_line("        Copies may be given freely to other radio amateurs.");
+  print_line("        Reports of faults and ideas for new calculations are");
+  print_line("        welcome on the air, addressed to QM4TRV.");
+  print_line();
+  print_line("        73 and good passes.");
+  blank_lines(2);
+  print_line("            Press M for MENU.");
+  do {
+    selection = console::poll_key();
+  } while (selection != "M" && selection != "m");
+}
+
+void quit() {
+  line_label(999);
+  console::end_program();
+}
+
+// ---- The program -------------------------------------------------------------
+
+using Screen = void (*)();
+
+struct MenuEntry {
+  const char* upper;
+  const char* lower;
+  Screen screen;
+};
+
+constexpr MenuEntry kMenu[] = {
+    {"A", "a", &add_hours}, {"B", "b", &sub_hours}, {"C", "c", &dec_hms},   {"D", "d", &hms_dec},
+    {"E", "e", &ma_calc},   {"F", "f", &orbit_no},  {"G", "g", &kit_guide}, {"Q", "q", &quit},
+};
+
+// An answer that is no menu letter gets the bare prompt again, without a message.
+Screen chosen_screen() {
+  for (;;) {
+    line_label(2);
+    input_values("ENTER SELECTION: ", false, {&selection});
+    print_line();
+    for (const MenuEntry& entry : kMenu) {
+      if (selection == entry.upper || selection == entry.lower) return entry.screen;
+    }
+  }
+}
+
+// Every screen comes back here and the menu is printed below what it left.
+void body() {
+  clear_screen();
+  for (;;) {
+    show_menu();
+    chosen_screen()();
+  }
+}
+
+constexpr console::Program kProgram{
+    "timekit", "TIMEKIT ",
+    "Time periods, decimal hours, MA-unit timing and orbit numbers for satellite operators", &body};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return console::run(kProgram, argc, argv);
+}
