@@ -33,10 +33,37 @@ class KeyDecoder {
   // The input has ended: whatever is pending is resolved at once.
   void finish();
   bool has_event() const { return !events_.empty(); }
+  // The oldest event; only when has_event().
   KeyEvent pop();
 
  private:
-  // (implementation state)
+  enum class State {
+    ground,    // between keys
+    escape,    // after ESC
+    sequence,  // inside ESC [ ... or ESC O ...; the bytes after ESC are in sequence_
+    utf8,      // inside a multi-byte UTF-8 character
+  };
+  bool pending() const { return state_ != State::ground; }
+  void expire();
+  void decode_ground(unsigned char byte);
+  void continue_escape(unsigned char byte);
+  void continue_sequence(unsigned char byte);
+  void end_sequence(char final_byte);
+  void start_utf8(unsigned char lead);
+  void continue_utf8(unsigned char byte);
+  void push_key(Text key);
+  void push(KeyEvent::Kind kind);
+
+  bool newline_is_enter_;
+  State state_ = State::ground;
+  bool after_cr_ = false;  // the last byte was a CR that gave Enter in scripted input
+  std::int64_t last_byte_ms_ = 0;
+  Text sequence_;  // introducer and parameters, at most a few bytes kept
+  bool sequence_too_long_ = false;
+  char32_t code_point_ = 0;
+  int continuations_left_ = 0;
+  unsigned char next_low_ = 0x80;  // the range the next continuation byte must lie in
+  unsigned char next_high_ = 0xBF;
   std::deque<KeyEvent> events_;
 };
 
