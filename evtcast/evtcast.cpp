@@ -1,0 +1,365 @@
+// evtcast: predicts the four mode events of one orbit from the settings kept
+// in EVTCAST.DAT, shows them and logs them on the printer, then ends.
+#include <array>
+
+#include "console/console.h"
+#include "evtcast/ma_event.h"
+
+namespace {
+
+using console::PrintSep;
+using console::Real64;
+using console::Text;
+using console::Value;
+using ma_event::MaEventTime;
+constexpr PrintSep join = PrintSep::join;
+constexpr PrintSep zone = PrintSep::zone;
+constexpr PrintSep newline = PrintSep::newline;
+
+constexpr int kSettingsFile = 1;
+constexpr const char* kSettingsName = "EVTCAST.DAT";
+
+// The record of EVTCAST.DAT, fields in file order.
+struct EvtcastSettings {
+  Real64 stored_correction = 0;
+  std::array<Real64, 4> ma_counts{};
+  Real64 zone_code = 0;
+  std::array<Text, 4> event_names;
+};
+
+EvtcastSettings settings;
+Real64 orbit_number = 0;
+Real64 working_correction = 0;
+
+// ---- Settings file -----------------------------------------------------------
+
+void load_settings() {
+  console::open_input(kSettingsFile, kSettingsName);
+  EvtcastSettings& s = settings;
+  console::read_fields(
+      kSettingsFile,
+      {&s.stored_correction, &s.ma_counts[0], &s.ma_counts[1], &s.ma_counts[2], &s.ma_counts[3],
+       &s.zone_code, &s.event_names[0], &s.event_names[1], &s.event_names[2], &s.event_names[3]});
+  console::close(kSettingsFile);
+}
+
+void write_settings() {
+  const EvtcastSettings& s = settings;
+  console::write_fields(
+      kSettingsFile,
+      {s.stored_correction, s.ma_counts[0], s.ma_counts[1], s.ma_counts[2], s.ma_counts[3],
+       s.zone_code, s.event_names[0], s.event_names[1], s.event_names[2], s.event_names[3]});
+}
+
+void save_settings() {
+  console::open_output(kSettingsFile, kSettingsName);
+  write_settings();
+  console::close(kSettingsFile);
+}
+
+// ---- Change dialogues ----------------------------------------------------------
+
+// The typed value is the new total, not an addition to the old one.
+void change_correction() {
+  console::input_values("ENTER TIME CORRECTION IN SECONDS: ", false, {&settings.stored_correction});
+  console::open_output(kSettingsFile, kSettingsName);
+  write_settings();
+  console::print_line();
+  console::close(kSettingsFile);
+}
+
+void change_names_and_counts() {
+  std::array<Text, 4>& names = settings.event_names;
+  std::array<Real64, 4>& counts = settings.ma_counts;
+  console::print_line("SELECT FOUR MODE NAMES (separated by commas)");
+  console::input_values("SAMPLE: MODE B, MODE JL, MODE S, OFF   ", false,
+                        {&names[0], &names[1], &names[2], &names[3]});
+  console::input_values("SELECT FOUR MEAN ANOMOLY COUNTS (separated by commas): ", false,
+                        {&counts[0], &counts[1], &counts[2], &counts[3]});
+  save_settings();
+}
+
+struct ZoneChoice {
+  Real64 selection;
+  Real64 zone_code;
+};
+constexpr ZoneChoice kZoneChoices[] = {{1, 16}, {2, 17}, {3, 17}, {4, 18},
+                                       {5, 18}, {6, 19}, {7, 19}, {8, 20}};
+
+// Any other selection keeps the zone code, but the file is rewritten all the same.
+void change_zone() {
+  console::blank_lines(4);
+  console::print_line("          To change time (zone/local) select number: ");
+  console::print_line();
+  console::print_line("              1. PST           5. CST");
+  console::print_line("              2. PDT           6. CDT");
+  console::print_line("              3. MST           7. EST");
+  console::print_line("              4. MDT           8. EDT");
+  console::print_line();
+  Real64 selection = 0;
+  console::input_values("           SELECT NUMBER:  ", false, {&selection});
+  for (const ZoneChoice& choice : kZoneChoices) {
+    if (selection == choice.selection) settings.zone_code = choice.zone_code;
+  }
+  save_settings();
+}
+
+// ---- Instruction screen --------------------------------------------------------
+
+constexpr const char* kInstructions[] = {
+    "",
+    "",
+    "               MA EVENT PREDICTION, QM4TRV, ORVANDALE, CA",
+    "EVTCAST.DAT",
+    "           1.  Basic entry is with MA (phase) and Orbit #.",
+    "  MUST     2.  Use NASA orbit numbers.  This version corrects",
+    "               the NASA number by THREE (3).  If the prediction",
+    "     BE        varies by more than seconds experiment by trying",
+    "               an orbit number that is one higher or one lower.",
+    "      ON   3.  The error entry is accumulative.  When changing",
+    "               that entry do so only by the amount of additional",
+    "     DISK!     error.  For example:  If the existing error entry",
+    "               is 8 seconds, and that prediction is in error by",
+    "               +2 seconds, add the two seconds to 8 seconds making",
+    "               the total correction 10 seconds.",
+    "           4.  This program may be copied and shared freely with other",
+    "               operators.  It is given as it is, with no warranty of any",
+    "               kind; check its predictions against your own observations",
+    "               before you rely on them.",
+    "",
+    " sample:  EVTCAST.DAT   (Create with any ASCII program, if missing.)",
+    "         -7,165,190,200,240,16,J ON,J OFF,B ON,OMNIS ON",
+    "",
+    "  IF YOU FIND THIS PROGRAM OF SOME VALUE SEND 5 BUCKS TO AMSAT for",
+    "  the ORVELLA fund.  Keep the MA events coming!----press any key",
+};
+
+void show_instructions() {
+  console::clear_screen();
+  for (const char* line : kInstructions) console::print_line(line);
+}
+
+void wait_for_any_key() {
+  console::line_label(10);
+  console::wait_key();
+}
+
+// ---- Settings screen and menu --------------------------------------------------
+
+void show_settings() {
+  console::clear_screen();
+  console::clear_screen();
+  console::line_label(30);
+  console::clear_screen();
+  console::print_line();
+  console::print_line("MA EVENT PREDICTION (WITH CORRECTION FACTOR)   QM4TRV, ORVANDALE, CA");
+  console::print_line();
+  console::print_line("   Printer MUST be ON with paper IN the printer!");
+  load_settings();
+  console::print_line();
+  console::print_line("NOTE: Correction is accumulative.  Add further correction to PRESENT");
+  console::print_line("      CORRECTION.  (Apply correction to prediction, -(minus) or +)");
+  console::print_line();
+  console::print_item("CURRENT TIME CORRECTION:  ", zone);
+  console::print_item(settings.stored_correction, newline);
+  console::print_line();
+  console::print_item(Text(), zone);
+  for (int k = 0; k < 4; ++k) console::print_item(settings.event_names[k], k < 3 ? zone : newline);
+  console::print_item("MA COUNTS:   ", join);
+  for (int k = 0; k < 4; ++k) console::print_item(settings.ma_counts[k], k < 3 ? zone : newline);
+  console::print_line();
+  console::print_line("TIME ZONES--PST-16,PDT-17,MST-17,MDT-18,CST-18,CDT-19,EST-19,EDT-20");
+  console::print_item("CURRENT TIME ZONE ", zone);
+  console::print_item(settings.zone_code, newline);
+  console::print_line();
+  console::print_line("    SELECTION  MENU: (enter singly, please) Control break is ok at ");
+  console::print_line("        'MAKE SELECTION:',  if making more than one change.");
+  console::print_line();
+  console::print_line("        1.  NO CHANGES");
+  console::print_line("        2.  CHANGE TIME CORRECTION (in seconds) ");
+  console::print_line("        3.  CHANGE EVENT NAMES and MEAN ANOMOLY ");
+  console::print_line("        4.  CHANGE TIME/ZONE");
+  console::blank_lines(2);
+}
+
+// One group of settings at most; every choice leads on to the prediction run.
+void choose_from_menu() {
+  Real64 selection = 0;
+  console::input_values("MAKE SELECTION:  ", false, {&selection});
+  if (selection == 1) return;
+  if (selection == 2) {
+    change_correction();
+  } else if (selection == 3) {
+    change_names_and_counts();
+  } else if (selection == 4) {
+    change_zone();
+  } else {
+    console::blank_lines(5);
+    change_correction();
+  }
+}
+
+// ---- Event lines, on the screen and in the printer log -------------------------
+
+using Print = void (*)(const Value&, PrintSep);
+void on_screen(const Value& value, PrintSep sep) {
+  console::print_item(value, sep);
+}
+void on_printer(const Value& value, PrintSep sep) {
+  console::print_item(console::printer(), value, sep);
+}
+
+void log_blank_lines(int count) {
+  for (int i = 0; i < count; ++i) on_printer(Text(), newline);
+}
+
+void print_orbit_line(Print print, const Text& label, Real64 ma_count, const Text& orbit_text,
+                      Real64 orbit_shown) {
+  print(label, join);
+  print(ma_count, zone);
+  print(orbit_text, join);
+  print(orbit_shown, newline);
+}
+
+// The texts after the hours, the minutes and the seconds differ from line to line.
+struct TimeTexts {
+  const char* hours;
+  const char* minutes;
+  const char* seconds;
+};
+
+void print_time(Print print, Real64 hours, const MaEventTime& time, const TimeTexts& after) {
+  print(hours, join);
+  print(after.hours, join);
+  print(time.minutes, join);
+  print(after.minutes, join);
+  print(time.seconds, join);
+  print(after.seconds, newline);
+}
+
+void print_utc_line(Print print, const MaEventTime& time, const TimeTexts& after) {
+  print("DAY #: ", join);
+  print(time.day, zone);
+  print_time(print, time.utc_hours, time, after);
+}
+
+constexpr TimeTexts kLoggedUtc{"HOURS    ", "MINUTES     ", "SECONDS--UTC "};
+
+void log_local_line(const MaEventTime& time) {
+  on_printer("LOCAL ZONE-", join);
+  print_time(on_printer, time.local_hours, time, {"HOURS   ", " MINUTES ", " SECONDS-LOCAL ZONE"});
+}
+
+// ESC "W" 1 switches the printer to double-width characters, ESC "W" 0 back.
+void log_double_width(bool on, PrintSep last = join) {
+  on_printer(console::chr_text(27), join);
+  on_printer("W", join);
+  on_printer(console::chr_text(on ? 1 : 0), last);
+}
+
+void log_actual_lines() {
+  on_printer("ACTUAL:", newline);
+  on_printer(Text(), zone);
+  on_printer("HOURS_______  MINUTES_______  SECONDS_____", newline);
+}
+
+// Where each event's lines stand among the blank lines of the run.
+struct EventLayout {
+  const char* label;
+  int screen_blanks_before;
+  int screen_blanks_after;  // between the screen lines and the log
+  int log_blanks_before;
+  int log_blanks_after;
+};
+constexpr EventLayout kEvents[] = {
+    {"MA1: ", 2, 2, 0, 3},
+    {"MA2: ", 1, 1, 1, 3},
+    {"MA3: ", 3, 1, 0, 2},
+    {"MA4: ", 3, 1, 0, 3},
+};
+
+void show_event(const EventLayout& layout, Real64 ma_count, const MaEventTime& time) {
+  console::blank_lines(layout.screen_blanks_before);
+  print_orbit_line(on_screen, layout.label, ma_count, "ORBIT #: ", time.orbit_shown);
+  print_utc_line(on_screen, time, {"HOURS     ", "MINUTES       ", "SECONDS "});
+  on_screen("LOCAL ZONE-", join);
+  print_time(on_screen, time.local_hours, time, {"HOURS   ", " MINUTES ", "SECONDS-LOCAL ZONE"});
+  console::blank_lines(layout.screen_blanks_after);
+}
+
+// The first log carries the heading and the correction in force; its double
+// width is switched off at the start of the following line.
+void log_first_event(const EventLayout& layout, Real64 ma_count, const Text& name,
+                     const MaEventTime& time) {
+  on_printer(Text(), zone);
+  on_printer(Text(), zone);
+  on_printer("TRV MAEVENT", newline);
+  log_blank_lines(1);
+  print_orbit_line(on_printer, layout.label, ma_count, "ORBIT #:  ", time.orbit_shown);
+  log_blank_lines(1);
+  on_printer("PREDICTED:", join);
+  log_double_width(true);
+  on_printer(name, newline);
+  log_double_width(false);
+  print_utc_line(on_printer, time, kLoggedUtc);
+  log_blank_lines(1);
+  log_local_line(time);
+  log_blank_lines(1);
+  log_actual_lines();
+  on_printer("*********CORRECTION NOW IS:", join);
+  on_printer(ma_event::shown_correction_of(working_correction), join);
+  on_printer(" Second(s).**********", newline);
+  log_blank_lines(layout.log_blanks_after);
+}
+
+void log_later_event(const EventLayout& layout, Real64 ma_count, const Text& name,
+                     const MaEventTime& time) {
+  log_blank_lines(layout.log_blanks_before);
+  print_orbit_line(on_printer, layout.label, ma_count, "ORBIT #:  ", time.orbit_shown);
+  log_blank_lines(1);
+  on_printer("PREDICTED: ", join);
+  log_double_width(true);
+  on_printer(name, join);
+  log_double_width(false, newline);
+  print_utc_line(on_printer, time, kLoggedUtc);
+  log_blank_lines(1);
+  log_local_line(time);
+  log_blank_lines(1);
+  log_actual_lines();
+  log_blank_lines(layout.log_blanks_after);
+}
+
+// ---- Prediction run ------------------------------------------------------------
+
+void predict_events() {
+  working_correction = ma_event::working_correction_of(settings.stored_correction);
+  console::input_values("ORBIT # USE NASA #--PROGRAM SUBTRACTS 3 ", true, {&orbit_number});
+  for (int k = 0; k < 4; ++k) {
+    const Real64 ma_count = settings.ma_counts[k];
+    const MaEventTime time =
+        ma_event::predict_ma_event(orbit_number, ma_count, working_correction, settings.zone_code);
+    show_event(kEvents[k], ma_count, time);
+    if (k == 0) {
+      log_first_event(kEvents[k], ma_count, settings.event_names[k], time);
+    } else {
+      log_later_event(kEvents[k], ma_count, settings.event_names[k], time);
+    }
+  }
+}
+
+void body() {
+  show_instructions();
+  wait_for_any_key();
+  show_settings();
+  choose_from_menu();
+  predict_events();
+}
+
+constexpr console::Program kProgram{"evtcast", "EVTCAST ",
+                                    "predicts the four mode events of one orbit", &body};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return console::run(kProgram, argc, argv);
+}
