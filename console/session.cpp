@@ -198,12 +198,9 @@ class Session {
     }
     if (ending.kind != ProgramEnding::Kind::normal) {
       pause_before_return();
-      try {
-        close_all_files();
-        release_printer();
-      } catch (const ProgramEnding&) {
-        // Already ending with an error: the first one is the one reported.
-      }
+      // A record left half written by the failure must not replace the old file.
+      abandon_all_files();
+      release_printer();
     }
     restore_host();
     return status;

@@ -1,0 +1,334 @@
+// Host failures of the printer and of data files, each met by a child process
+// that uses the console functions in a scratch directory, as a program would.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <thread>
+
+#include "console/console.h"
+#include "console/printer.h"
+#include "console/seqfile.h"
+#include "console/test_scratch_dir.h"
+
+namespace console {
+namespace {
+
+using testing::entries;
+using testing::read_file;
+using testing::ScratchDir;
+using testing::write_file;
+
+using Clock = std::chrono::steady_clock;
+
+constexpr uid_t nobody = 65534;
+
+// The exit status of a child that ran `body`: the run error it ended with,
+// 0 when it returned, -1 when it was killed or failed otherwise. After an
+// error the child leaves at once, so whatever the failure left on disk stays
+// there to be seen.
+int error_in_child(const std::function<void()>& body) {
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::signal(SIGPIPE, SIG_IGN);
+    int status = testing::error_number_of([&] {
+      body();
+      close_all_files();
+    });
+    ::_exit(status);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Permission bits do not stop root, so a child that must meet them gives up
+// its privileges first.
+void become_unprivileged() {
+  if (::geteuid() == 0 && (::setgid(nobody) != 0 || ::setuid(nobody) != 0)) ::_exit(99);
+}
+
+void print_line_to_printer(const Text& text) {
+  print_item(printer(), text, PrintSep::newline);
+}
+
+// ---- Printer ---------------------------------------------------------------
+
+TEST(PrinterFaults, PrinterThatCannotBeOpenedIsUnavailableAtOnce) {
+  const struct {
+    const char* what;
+    void (*make_lpt1)();
+  } cases[] = {
+      {"FIFO without reader", [] { ::mkfifo("LPT1", 0600); }},
+      {"link into a missing directory",
+       [] { std::filesystem::create_symlink("gone/lp0", "LPT1"); }},
+      {"a directory", [] { std::filesystem::create_directory("LPT1"); }},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    c.make_lpt1();
+    auto start = Clock::now();
+    EXPECT_EQ(error_in_child([] { print_line_to_printer("X"); }), err::device_unavailable)
+        << c.what;
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(1)) << c.what;
+  }
+}
+
+TEST(PrinterFaults, NoPermissionIsUnavailable) {
+  ScratchDir dir;
+  ::chmod(".", 0555);
+  EXPECT_EQ(error_in_child([] {
+              become_unprivileged();
+              print_line_to_printer("X");
+            }),
+            err::device_unavailable);
+}
+
+TEST(PrinterFaults, FullDeviceIsOutOfPaper) {
+  ScratchDir dir;
+  std::filesystem::create_symlink("/dev/full", "LPT1");
+  EXPECT_EQ(error_in_child([] { print_line_to_printer("X"); }), err::out_of_paper);
+}
+
+TEST(PrinterFaults, ReaderGoneIsDeviceFault) {
+  ScratchDir dir;
+  ::mkfifo("LPT1", 0600);
+  EXPECT_EQ(error_in_child([] {
+              int reader = ::open("LPT1", O_RDONLY | O_NONBLOCK);
+              print_line_to_printer("first");
+              ::close(reader);
+              print_line_to_printer("second");
+            }),
+            err::device_fault);
+}
+
+TEST(PrinterFaults, ReaderThatNeverReadsIsDeviceTimeout) {
+  ScratchDir dir;
+  ::mkfifo("LPT1", 0600);
+  auto start = Clock::now();
+  EXPECT_EQ(error_in_child([] {
+              [[maybe_unused]] int reader = ::open("LPT1", O_RDONLY | O_NONBLOCK);
+              for (;;) print_line_to_printer(Text(79, 'x'));
+            }),
+            err::device_timeout);
+  auto waited = Clock::now() - start;
+  EXPECT_GT(waited, std::chrono::milliseconds(4500));
+  EXPECT_LT(waited, std::chrono::seconds(8));
+}
+
+// A spooler slower than the program: the printer waits for room and every
+// byte arrives, in order.
+TEST(PrinterFaults, SlowReaderGetsEveryByte) {
+  ScratchDir dir;
+  ::mkfifo("LPT1", 0600);
+  int reader = ::open("LPT1", O_RDONLY | O_NONBLOCK);
+  const int lines = 4000;
+  auto line = [](int i) { return std::to_string(i) + Text(60, 'a' + i % 26); };
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::_exit(testing::error_number_of([&] {
+      for (int i = 0; i < lines; ++i) print_line_to_printer(line(i));
+    }));
+  }
+  Text expected;
+  for (int i = 0; i < lines; ++i) expected += line(i) + "\r\n";
+  // A block a millisecond: slower than the child writes.
+  Text received;
+  char block[4096];
+  int status = 0;
+  for (;;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ssize_t n = ::read(reader, block, sizeof block);
+    if (n > 0) {
+      received.append(block, n);
+    } else if (::waitpid(child, &status, WNOHANG) == child) {
+      break;  // the pipe is empty and its writer has ended
+    }
+  }
+  ::close(reader);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(received.size(), expected.size());
+  EXPECT_TRUE(received == expected);
+}
+
+// ---- Data files ------------------------------------------------------------
+
+const Text old_content = "-7,165,\"J ON\"\r\n";
+
+void rewrite_with_a_long_record() {
+  open_output(1, "EVTCAST.DAT");
+  for (int i = 0; i < 2000; ++i) write_fields(1, {Real64(i), Text(100, 'z')});
+  close(1);
+}
+
+TEST(DataFileFaults, RewriteWithoutPermissionKeepsTheOldFile) {
+  const struct {
+    const char* what;
+    mode_t directory_mode;
+    mode_t file_mode;
+  } cases[] = {
+      {"read-only directory", 0555, 0666},
+      {"read-only file", 0777, 0444},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    write_file("EVTCAST.DAT", old_content);
+    ::chmod("EVTCAST.DAT", c.file_mode);
+    ::chmod(".", c.directory_mode);
+    EXPECT_EQ(error_in_child([] {
+                become_unprivileged();
+                rewrite_with_a_long_record();
+              }),
+              err::permission_denied)
+        << c.what;
+    EXPECT_EQ(read_file("EVTCAST.DAT"), old_content) << c.what;
+    EXPECT_EQ(entries(), std::set<std::string>{"EVTCAST.DAT"}) << c.what;
+  }
+}
+
+TEST(DataFileFaults, UnreadableFileIsPermissionDenied) {
+  ScratchDir dir;
+  write_file("EVTCAST.DAT", old_content);
+  ::chmod("EVTCAST.DAT", 0200);
+  ::chmod(".", 0777);
+  EXPECT_EQ(error_in_child([] {
+              become_unprivileged();
+              open_input(1, "EVTCAST.DAT");
+            }),
+            err::permission_denied);
+}
+
+TEST(DataFileFaults, NoFileHandlesLeftIsTooManyFiles) {
+  ScratchDir dir;
+  EXPECT_EQ(error_in_child([] {
+              rlimit limit{8, 8};
+              ::setrlimit(RLIMIT_NOFILE, &limit);
+              for (int n = 1; n <= 255; ++n) open_output(n, "F" + std::to_string(n));
+            }),
+            err::too_many_files);
+}
+
+// A private mount namespace keeps the small file system out of everyone
+// else's sight and takes it away when the test process ends.
+bool mount_small_file_system(const std::filesystem::path& where) {
+  std::filesystem::create_directory(where);
+  return ::unshare(CLONE_NEWNS) == 0 &&
+         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         ::mount("tmpfs", where.c_str(), "tmpfs", 0, "size=64k") == 0;
+}
+
+void fill_to_the_last_byte(const char* name) {
+  int fd = ::open(name, O_WRONLY | O_CREAT, 0600);
+  const Text block(4096, 'f');
+  while (::write(fd, block.data(), block.size()) > 0) {
+  }
+  while (::write(fd, block.data(), 1) > 0) {
+  }
+  ::close(fd);
+}
+
+TEST(DataFileFaults, DiskFullKeepsTheOldFile) {
+  ScratchDir dir;
+  if (!mount_small_file_system("small"))
+    GTEST_SKIP() << "cannot mount a small tmpfs here (needs root): " << std::strerror(errno);
+  std::filesystem::current_path("small");
+  write_file("EVTCAST.DAT", old_content);
+  fill_to_the_last_byte("FILLER");
+  EXPECT_EQ(error_in_child(rewrite_with_a_long_record), err::disk_full);
+  EXPECT_EQ(read_file("EVTCAST.DAT"), old_content);
+  EXPECT_EQ(entries(), (std::set<std::string>{"EVTCAST.DAT", "FILLER"}));
+  std::filesystem::current_path(dir.path());
+  ::umount2("small", MNT_DETACH);
+}
+
+// ---- Killed in the middle of rewrites ----------------------------------------
+
+Text record_text(int version) {
+  Text text;
+  for (int line = 0; line < 40; ++line)
+    text += std::to_string(version) + ",\"line " + std::to_string(line) + Text(50, '.') + "\"\r\n";
+  return text;
+}
+
+void rewrite(int version) {
+  open_output(1, "PHASE.DAT");
+  for (int line = 0; line < 40; ++line)
+    write_fields(1, {Real64(version), Text("line " + std::to_string(line) + Text(50, '.'))});
+  close(1);
+}
+
+// The kills must fall before, inside and after rewrites wherever the disk's
+// sync is fast or slow: they come within about three rewrite times.
+std::chrono::microseconds kill_window() {
+  const int rewrites = 5;
+  auto start = Clock::now();
+  error_in_child([] {
+    for (int version = 1; version <= rewrites; ++version) rewrite(version);
+  });
+  auto each =
+      std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start) / rewrites;
+  return std::clamp<std::chrono::microseconds>(3 * each, std::chrono::milliseconds(2),
+                                               std::chrono::milliseconds(30));
+}
+
+// The version a file holds when it is one whole record, or -1.
+int whole_version(const Text& content) {
+  int version = std::atoi(content.c_str());
+  return content == record_text(version) ? version : -1;
+}
+
+TEST(DataFileFaults, KilledRewriteLeavesAWholeFile) {
+  ScratchDir dir;
+  std::uniform_int_distribution<int> delay_us(0, kill_window().count());
+  write_file("PHASE.DAT", record_text(0));
+  std::mt19937 random(4711);
+  const int trials = 200;
+  int kept_old = 0;
+  int temporaries_left = 0;
+  auto start = Clock::now();
+  for (int trial = 0; trial < trials; ++trial) {
+    int before = whole_version(read_file("PHASE.DAT"));
+    pid_t child = ::fork();
+    if (child == 0) {
+      testing::error_number_of([&] {
+        for (int version = before + 1;; ++version) rewrite(version);
+      });
+      ::_exit(1);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    int after = whole_version(read_file("PHASE.DAT"));
+    ASSERT_GE(after, 0) << "trial " << trial << " left a partial file";
+    if (after == before) ++kept_old;
+    // A killed program cannot remove its temporary; clear it for the next trial.
+    for (const std::string& name : entries()) {
+      if (name == "PHASE.DAT") continue;
+      ++temporaries_left;
+      std::filesystem::remove(name);
+    }
+  }
+  auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+  std::printf(
+      "%d kills within %d us: %d kept the old file, %d a new one; %d temporaries left; %lld ms\n",
+      trials, delay_us.max(), kept_old, trials - kept_old, temporaries_left,
+      static_cast<long long>(elapsed.count()));
+  // Both outcomes occurred, so the kills met rewrites in progress.
+  EXPECT_GT(kept_old, 0);
+  EXPECT_LT(kept_old, trials);
+}
+
+}  // namespace
+}  // namespace console
