@@ -2,7 +2,6 @@
 // the fatal endings of the divisions, compared as whole rows.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -60,10 +59,7 @@ Rows question_rows(const Answers& a, const std::string& period) {
 }
 
 Rows masked_rows(const std::string& out) {
-  static const std::regex address(" at address [0-9A-F]{4}:[0-9A-F]{4}$");
-  Rows rows = suite_testing::last_screen(out);
-  for (std::string& row : rows) row = std::regex_replace(row, address, " at address XXXX:XXXX");
-  return rows;
+  return suite_testing::with_addresses_masked(suite_testing::last_screen(out));
 }
 
 TEST(Driftfix, ShowsTheCorrectionAndEndsWithoutAPause) {

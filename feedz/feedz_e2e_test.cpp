@@ -2,7 +2,6 @@
 // return to the menu and the fatal endings, compared as whole rows.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -48,10 +47,7 @@ RunResult run_feedz(const std::string& keys) {
 // The rows since the last clear, the error's address shown as XXXX:XXXX once
 // its form has been checked.
 Rows last_screen_of(const RunResult& run) {
-  static const std::regex address(" at address [0-9A-F]{4}:[0-9A-F]{4}$");
-  Rows rows = suite_testing::last_screen(run.out);
-  for (std::string& row : rows) row = std::regex_replace(row, address, " at address XXXX:XXXX");
-  return rows;
+  return suite_testing::with_addresses_masked(suite_testing::last_screen(run.out));
 }
 
 Rows joined(std::initializer_list<Rows> parts) {

@@ -2,7 +2,6 @@
 // as whole rows, the print-out as the printer file's bytes.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -118,7 +117,6 @@ TEST(Stampcnv, ConvertsAndPrintsAsAsked) {
                {"", error_row("Input past end of file", "line 100 of ")}}),
        "", 1},
   };
-  static const std::regex address(" at address [0-9A-F]{4}:[0-9A-F]{4}$");
   for (const Case& c : cases) {
     suite_testing::TempDir dir;
     const std::string keys = c.status == 0 ? c.keys + "3\r" : c.keys;
@@ -127,9 +125,7 @@ TEST(Stampcnv, ConvertsAndPrintsAsAsked) {
     auto screens = suite_testing::transcript_screens(run.out);
     // Two clears before the first menu: the start and the menu pass.
     ASSERT_EQ(screens.size(), c.status == 0 ? 4u : 3u) << c.name;
-    for (std::string& row : screens[2])
-      row = std::regex_replace(row, address, " at address XXXX:XXXX");
-    EXPECT_EQ(screens[2], c.screen) << c.name;
+    EXPECT_EQ(suite_testing::with_addresses_masked(screens[2]), c.screen) << c.name;
     if (c.status == 0) {
       EXPECT_EQ(screens[3], menu_with("3")) << c.name;
     }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,12 +68,6 @@ std::vector<Rows> screens_after_menu(const RunResult& run) {
 Rows rows_from(const Rows& rows, std::size_t start, std::size_t count) {
   start = std::min(start, rows.size());
   return Rows(rows.begin() + start, rows.begin() + std::min(start + count, rows.size()));
-}
-
-// The fatal error row with its build-dependent address masked.
-std::string with_address_masked(const std::string& row) {
-  static const std::regex address(" at address [0-9A-F]{4}:[0-9A-F]{4}$");
-  return std::regex_replace(row, address, " at address XXXX:XXXX");
 }
 
 // ---- The menu -----------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "tests/support/scripted_run.h"
 
+#include <regex>
+
 #include <poll.h>
 #include <unistd.h>
 
@@ -120,6 +122,16 @@ std::vector<std::vector<std::string>> transcript_screens(std::string_view out) {
 
 std::vector<std::string> last_screen(std::string_view out) {
   return transcript_screens(out).back();
+}
+
+std::string with_address_masked(const std::string& row) {
+  static const std::regex address(" at address [0-9A-F]{4}:[0-9A-F]{4}$");
+  return std::regex_replace(row, address, " at address XXXX:XXXX");
+}
+
+std::vector<std::string> with_addresses_masked(std::vector<std::string> rows) {
+  for (std::string& row : rows) row = with_address_masked(row);
+  return rows;
 }
 
 }  // namespace suite_testing

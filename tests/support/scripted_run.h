@@ -72,4 +72,9 @@ std::vector<std::vector<std::string>> transcript_screens(std::string_view out);
 // The rows written since the last clear_screen (all rows if there was none).
 std::vector<std::string> last_screen(std::string_view out);
 
+// A fatal error row with the two groups after " at address " shown as XXXX:XXXX, so a
+// test compares the message and leaves the failing place's identification alone.
+std::string with_address_masked(const std::string& row);
+std::vector<std::string> with_addresses_masked(std::vector<std::string> rows);
+
 }  // namespace suite_testing
