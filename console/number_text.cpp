@@ -35,8 +35,8 @@ void add_unit_to_last(DecimalDigits& number) {
 // The scientific digits of `magnitude` with `precision` digits after the
 // first, rounded to nearest. The point is overwritten by the first digit so
 // that the digits lie together; returns them with the decimal exponent.
-std::string_view scientific_digits(char* buffer, std::size_t size, double magnitude,
-                                   int precision, int& exponent) {
+std::string_view scientific_digits(char* buffer, std::size_t size, double magnitude, int precision,
+                                   int& exponent) {
   char* end =
       std::to_chars(buffer, buffer + size, magnitude, std::chars_format::scientific, precision).ptr;
   const char* e = std::find(buffer, end, 'e');
@@ -157,9 +157,15 @@ Text non_finite_text(double value) {
 
 // ---- Number text ------------------------------------------------------------
 
-Text render_number(Real64 value) { return render(value, 16, 'D'); }
-Text render_number(Real32 value) { return render(value, 7, 'E'); }
-Text render_number(Int16 value) { return render(value, 7, 'E'); }
+Text render_number(Real64 value) {
+  return render(value, 16, 'D');
+}
+Text render_number(Real32 value) {
+  return render(value, 7, 'E');
+}
+Text render_number(Int16 value) {
+  return render(value, 7, 'E');
+}
 
 Text render_number(const Value& value) {
   if (const auto* number = std::get_if<Int16>(&value)) return render_number(*number);
