@@ -96,6 +96,14 @@ void Keyboard::wait() {
   }
 }
 
+void Keyboard::wait_for_more() {
+  pollfd fds[2] = {{wake_read_, POLLIN, 0}, {fd_, POLLIN, 0}};
+  const nfds_t count = ended_ ? 1 : 2;  // an ended input would be ready forever
+  if (::poll(fds, count, -1) <= 0) return;
+  if (fds[0].revents & POLLIN) drain_wake_pipe();
+  if (count == 2 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) read_available();
+}
+
 bool Keyboard::break_waiting() {
   for (const KeyEvent& event : queue_)
     if (event.kind == KeyEvent::Kind::brk) return true;

@@ -25,6 +25,8 @@ class Keyboard {
   void take_waiting();
   // Blocks until a key event is ready, the input ends, or a wake-up arrives.
   void wait();
+  // Blocks until more input or a wake-up arrives, whatever keys are queued.
+  void wait_for_more();
   bool has_key() const { return !queue_.empty(); }
   KeyEvent next_key();
   // Whether a break is among the keys waiting (Ctrl-C typed ahead).

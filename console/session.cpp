@@ -110,6 +110,8 @@ class Session {
 
   void start() {
     g_wake_fd = keyboard_.wake_fd();
+    // Before the terminal changes, so that no signal can leave it changed.
+    install_signal_handlers();
     if (modes_in_.active()) {
       modes_in_.enter_raw();
       g_modes[0] = &modes_in_;
@@ -123,7 +125,6 @@ class Session {
       view_->set_size(window_rows(), window_cols());
       flush();
     }
-    install_signal_handlers();
   }
 
   ScreenModel& model() { return model_; }
@@ -215,7 +216,19 @@ class Session {
   static int window_rows() { return window_size(true); }
   static int window_cols() { return window_size(false); }
 
+  // Nothing goes on while the window is too small to show it: a user must
+  // not answer a question that the window hides.
+  void wait_until_window_fits() {
+    while (view_ && !view_->drawing() && !ending_) {
+      out_.flush();
+      keyboard_.wait_for_more();
+      if (keyboard_.break_waiting()) take_break();
+      look_at_signals();
+    }
+  }
+
   void flush() {
+    wait_until_window_fits();
     if (view_) {
       view_->sync_cursor();
       const std::string restore = view_->ending_sequence();

@@ -1,0 +1,480 @@
+// The console on a real pseudo-terminal, read through libvterm: the terminal shows what the
+// screen model holds, sends only its own control sequences, edits answers key by key, and
+// waits without using the processor. The figures are printed and recorded as properties.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/console_driver_run.h"
+#include "tests/support/pty_session.h"
+#include "tests/support/temp_dir.h"
+
+namespace suite_testing {
+namespace {
+
+using Rows = std::vector<std::string>;
+
+const std::string kDashes(80, '-');  // the screen script's last row
+const std::string kLeftArrow = "\u2190";
+
+// ---- The screen script and the model it leaves -------------------------------
+
+struct ModelDump {
+  unsigned long scrolls = 0;
+  CursorPos cursor{0, 0};  // as the terminal shows it: 1-based, the pending wrap in column 80
+  Rows rows;               // the model's 25 rows, trailing blanks trimmed
+};
+
+void trim_blanks(std::string& text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+}
+
+ModelDump read_model_dump(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  ModelDump dump;
+  std::string word;
+  int row = 0, col = 0;
+  in >> word >> dump.scrolls >> word >> row >> col >> word;
+  dump.cursor = {row, std::min(col, 79) + 1};
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    trim_blanks(line);
+    dump.rows.push_back(line);
+  }
+  return dump;
+}
+
+// The terminal of `rows` rows shows the print area, the key line when it has a 25th row, and
+// nothing below.
+Rows terminal_rows_of(const ModelDump& model, int rows) {
+  const int shown = rows >= 25 ? 25 : 24;
+  return whole_screen(Rows(model.rows.begin(), model.rows.begin() + shown), rows);
+}
+
+struct ScreenRun {
+  Rows rows;  // while the script waits for its key
+  CursorPos cursor{0, 0};
+  Rows scrollback;
+  std::string raw;
+  ModelDump model;
+  int status = -1;
+  CursorPos cursor_after_end{0, 0};
+};
+
+ScreenRun run_screen_script(TermSize size) {
+  TempDir dir;
+  PtySession term(driver_command("screen", dir.file("model")), dir.path(), size);
+  ScreenRun run;
+  EXPECT_TRUE(term.wait_for_text(kDashes)) << term.screen_dump();
+  term.settle();
+  run.rows = term.rows();
+  run.cursor = term.cursor();
+  run.scrollback = term.scrollback();
+  term.send(" ");
+  run.status = term.wait_exit();
+  run.raw = term.raw_output();
+  run.cursor_after_end = term.cursor();
+  run.model = read_model_dump(dir.file("model"));
+  return run;
+}
+
+std::string printable(std::string_view bytes) {
+  std::ostringstream out;
+  for (const unsigned char b : bytes) {
+    if (b < 0x20 || b == 0x7f) {
+      out << "\\x" << std::hex << static_cast<int>(b) << std::dec;
+    } else {
+      out << b;
+    }
+  }
+  return out.str();
+}
+
+// The first thing in `raw` the console's list of sequences does not allow, or "": every ESC
+// starts a listed sequence, CR, LF and BEL are the only other control bytes, and no C1
+// control arrives in UTF-8.
+std::string foreign_control(const std::string& raw) {
+  static const std::regex listed(R"(\x1b\[(\d+;\d+H|H|J|K|r|1;24r|\?7[hl]))");
+  const auto found = [&](const char* what, std::size_t at) {
+    return std::string(what) + " at byte " + std::to_string(at) + ": " +
+           printable(raw.substr(at, 16));
+  };
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(raw[i]);
+    const auto next = i + 1 < raw.size() ? static_cast<unsigned char>(raw[i + 1]) : 0;
+    if (byte == 0x1b && !std::regex_search(raw.begin() + static_cast<std::ptrdiff_t>(i), raw.end(),
+                                           listed, std::regex_constants::match_continuous)) {
+      return found("unlisted sequence", i);
+    }
+    if ((byte < 0x20 && byte != 0x1b && byte != '\r' && byte != '\n' && byte != '\a') ||
+        byte == 0x7f) {
+      return found("control byte", i);
+    }
+    if (byte == 0xc2 && next >= 0x80 && next <= 0x9f) return found("C1 control", i);
+  }
+  return "";
+}
+
+TEST(ConsoleTerminal, ShowsTheModelRowForRowAndSendsOnlyItsOwnSequences) {
+  struct Case {
+    TermSize size;
+    CursorPos cursor_after_end;  // the row after the pending-wrap row
+  };
+  for (const Case& c :
+       {Case{{25, 80}, {25, 1}}, Case{{24, 80}, {24, 1}}, Case{{30, 100}, {25, 1}}}) {
+    SCOPED_TRACE(testing::Message() << "window " << c.size.cols << " x " << c.size.rows);
+    const ScreenRun run = run_screen_script(c.size);
+    ASSERT_EQ(run.status, 0);
+    ASSERT_EQ(run.model.rows.size(), 25u);
+    EXPECT_EQ(run.rows, terminal_rows_of(run.model, c.size.rows));
+    EXPECT_EQ(run.cursor, run.model.cursor);
+    EXPECT_EQ(run.cursor, (CursorPos{24, 80}));
+    EXPECT_EQ(run.cursor_after_end, c.cursor_after_end);
+    // Terminal controls from data are drawn as glyphs, ESC as the left arrow.
+    EXPECT_NE(std::find(run.rows.begin(), run.rows.end(),
+                        "Data: " + kLeftArrow + "[2J title " + kLeftArrow + "]0;title move " +
+                            kLeftArrow + "[5;5H end"),
+              run.rows.end());
+    EXPECT_EQ(foreign_control(run.raw), "");
+  }
+}
+
+TEST(ConsoleTerminal, RowsScrolledOffTheTopReachTheScrollbackOfA24RowWindow) {
+  const ScreenRun run = run_screen_script({24, 80});
+  EXPECT_EQ(run.model.scrolls, 6u);
+  EXPECT_EQ(run.scrollback, (Rows{"Scrolled 01", "Scrolled 02", "Scrolled 03", "Scrolled 04",
+                                  "Scrolled 05", "Scrolled 06"}));
+}
+
+TEST(ConsoleTerminal, AsksForALargerWindowAndRedrawsOnceItIsLargeEnough) {
+  struct Case {
+    const char* what;
+    TermSize start;
+    TermSize shrunk_to;  // {0, 0}: the window starts too small
+  };
+  const Case cases[] = {
+      {"starts 23 rows high", {23, 80}, {0, 0}},
+      {"starts 79 columns wide", {24, 79}, {0, 0}},
+      {"shrinks to 60 columns while running", {25, 80}, {25, 60}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    PtySession term(driver_command("screen", dir.file("model")), dir.path(), c.start);
+    if (c.shrunk_to.rows != 0) {
+      ASSERT_TRUE(term.wait_for_text(kDashes)) << term.screen_dump();
+      term.resize(c.shrunk_to.rows, c.shrunk_to.cols);
+    }
+    ASSERT_TRUE(term.wait_for_text("enlarge")) << term.screen_dump();
+    term.settle();
+    // One line of request and nothing of the screen beneath it.
+    const Rows small = term.rows();
+    EXPECT_EQ(std::count(small.begin(), small.end(), ""), term.size().rows - 1)
+        << term.screen_dump();
+    EXPECT_NE(small[0].find("80 x 24"), std::string::npos) << term.screen_dump();
+    EXPECT_TRUE(term.running());
+
+    term.resize(24, 80);
+    ASSERT_TRUE(term.wait_for_text(kDashes)) << term.screen_dump();
+    term.settle();
+    const Rows redrawn = term.rows();
+    const CursorPos cursor = term.cursor();
+    term.send(" ");
+    ASSERT_EQ(term.wait_exit(), 0);
+    const ModelDump model = read_model_dump(dir.file("model"));
+    EXPECT_EQ(redrawn, terminal_rows_of(model, 24));
+    EXPECT_EQ(cursor, model.cursor);
+    EXPECT_EQ(foreign_control(term.raw_output()), "");
+  }
+}
+
+// ---- The line editor, key by key ------------------------------------------------
+
+// Sends the keys one at a time, each once the echo of the one before has come.
+void type_keys(PtySession& term, const std::vector<std::string>& keys) {
+  for (const std::string& k : keys) {
+    term.send(k);
+    term.settle(10ms);
+  }
+  term.settle(80ms);  // longer than the wait that turns a lone ESC into the Esc key
+}
+
+std::string repeated(char c, int count) {
+  return std::string(static_cast<std::size_t>(count), c);
+}
+
+TEST(ConsoleTerminal, EditsTheAnswerKeyByKey) {
+  using namespace key;
+  struct Case {
+    const char* what;
+    std::vector<std::string> keys;
+    Rows rows;  // the screen before Enter
+    CursorPos cursor;
+    std::string answer;
+    int beeps = 0;
+  };
+  const std::string a74 = repeated('a', 74);  // fills row 1 after the 6-column prompt
+  const Case cases[] = {
+      {"typing overwrites", {"abcd", home, "XY"}, {"Name? XYcd"}, {1, 9}, "XYcd"},
+      {"Ins inserts", {"abcd", home, ins, "XY"}, {"Name? XYabcd"}, {1, 9}, "XYabcd"},
+      {"Right switches insert off",
+       {"abcd", home, ins, "X", right, "Y"},
+       {"Name? XaYcd"},
+       {1, 10},
+       "XaYcd"},
+      {"Backspace at 0 deletes under the cursor",
+       {"abcd", home, backspace},
+       {"Name? bcd"},
+       {1, 7},
+       "bcd"},
+      {"Backspace in the middle", {"abcd", left, left, backspace}, {"Name? acd"}, {1, 8}, "acd"},
+      {"Backspace as Ctrl-H", {"abc", "\x08"}, {"Name? ab"}, {1, 9}, "ab"},
+      {"Del", {"abcd", home, right, del}, {"Name? acd"}, {1, 8}, "acd"},
+      {"Right at the end appends a blank", {"ab", right, "c"}, {"Name? ab c"}, {1, 11}, "ab c"},
+      {"Right at the end moves over the blank it adds",
+       {"ab", right, right},
+       {"Name? ab"},
+       {1, 11},
+       "ab"},
+      {"word moves",
+       {"one two three", ctrl_left, ctrl_left, "X", ctrl_right, "Y"},
+       {"Name? one Xwo Yhree"},
+       {1, 16},
+       "one Xwo Yhree"},
+      {"Ctrl-End erases to the end",
+       {"abcdef", left, left, left, ctrl_end},
+       {"Name? abc"},
+       {1, 10},
+       "abc"},
+      {"a lone Esc erases the answer", {"abcdef", left, esc}, {"Name?"}, {1, 7}, ""},
+      {"typing after Esc starts afresh", {"abcdef", esc, "z"}, {"Name? z"}, {1, 8}, "z"},
+      {"Tab", {"ab", "\t", "c"}, {"Name? ab      c"}, {1, 16}, "ab      c"},
+      {"Tab at a multiple of 8",
+       {"abcdefgh", "\t", "i"},
+       {"Name? abcdefgh        i"},
+       {1, 24},
+       "abcdefgh        i"},
+      {"Left in the SS3 form", {"abc", "\x1bOD", "\x1bOD", "X"}, {"Name? aXc"}, {1, 9}, "aXc"},
+      {"Home and End in the VT220 form",
+       {"abc", "\x1b[1~", "X", "\x1b[4~", "Y"},
+       {"Name? XbcY"},
+       {1, 11},
+       "XbcY"},
+      {"Up only beeps", {"ab", up}, {"Name? ab"}, {1, 9}, "ab", 1},
+      {"Ctrl-A is stored and shown as its glyph",
+       {"a\001b"},
+       {"Name? a\u263ab"},
+       {1, 10},
+       "a\001b"},
+      {"a typed character of the code page is its byte",
+       {"\u00e9"},
+       {"Name? \u00e9"},
+       {1, 8},
+       "\x82"},
+      {"a character outside the code page is refused with a beep",
+       {"a", "\u20ac", "b"},
+       {"Name? ab"},
+       {1, 9},
+       "ab",
+       1},
+      {"the last column leaves the cursor waiting on it", {a74}, {"Name? " + a74}, {1, 80}, a74},
+      {"Backspace across the row boundary",
+       {a74, "bc", left, left, left, backspace},
+       {"Name? " + repeated('a', 73) + "b", "c"},
+       {1, 79},
+       repeated('a', 73) + "bc"},
+      {"the 256th byte is refused with a beep",
+       {repeated('x', 255), "y"},
+       {"Name? " + repeated('x', 74), repeated('x', 80), repeated('x', 80), repeated('x', 21)},
+       {4, 22},
+       repeated('x', 255),
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    PtySession term(driver_command("answer", dir.file("answer")), dir.path());
+    ASSERT_TRUE(term.wait_for_text("Name?")) << term.screen_dump();
+    term.settle();
+    type_keys(term, c.keys);
+    EXPECT_EQ(term.rows(), whole_screen(c.rows, 25)) << term.screen_dump();
+    EXPECT_EQ(term.cursor(), c.cursor);
+    EXPECT_EQ(std::count(term.raw_output().begin(), term.raw_output().end(), '\a'), c.beeps);
+    EXPECT_EQ(foreign_control(term.raw_output()), "");
+    term.send(enter);
+    ASSERT_EQ(term.wait_exit(), 0) << term.screen_dump();
+    EXPECT_EQ(dir.read_file("answer"), c.answer);
+  }
+}
+
+TEST(ConsoleTerminal, ARefusedAnswerIsAskedAgainBelowTheMessage) {
+  struct Case {
+    const char* answer;
+    Rows rows;
+  };
+  const Case cases[] = {
+      {"abc", {"Number? abc", "", "Redo from start", "Number?"}},
+      {"1e39", {"Number? 1e39", "", "Overflow", "Redo from start", "Number?"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    TempDir dir;
+    PtySession term(driver_command("number"), dir.path());
+    ASSERT_TRUE(term.wait_for_text("Number?")) << term.screen_dump();
+    term.send(std::string(c.answer) + key::enter);
+    ASSERT_TRUE(term.wait_for_text("Redo from start")) << term.screen_dump();
+    term.settle();
+    EXPECT_EQ(term.rows(), whole_screen(c.rows, 25));
+    EXPECT_EQ(term.cursor(), (CursorPos{static_cast<int>(c.rows.size()), 9}));
+    term.send("2.5" + key::enter);
+    ASSERT_EQ(term.wait_exit(), 0);
+    Rows accepted = c.rows;
+    accepted.back() = "Number? 2.5";
+    accepted.push_back(" 2.5");
+    EXPECT_EQ(term.rows(), whole_screen(accepted, 25));
+  }
+}
+
+// ---- Figures ----------------------------------------------------------------------
+
+void report(const std::string& name, double value) {
+  std::cout << "[figure] " << name << " = " << value << std::endl;
+  testing::Test::RecordProperty(name, std::to_string(value));
+}
+
+// User plus system time of a process, in clock ticks.
+long cpu_ticks(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The fields after the command name, which ends at the last ')': state is field 3,
+  // utime and stime are fields 14 and 15.
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  long utime = 0, stime = 0;
+  for (int n = 3; n <= 15 && fields >> field; ++n) {
+    if (n == 14) utime = std::stol(field);
+    if (n == 15) stime = std::stol(field);
+  }
+  return utime + stime;
+}
+
+// Ten seconds, or three where a CI run sets $CI.
+std::chrono::seconds idle_measure_time() {
+  return std::getenv("CI") ? 3s : 10s;
+}
+
+TEST(ConsoleFigures, WaitingForAKeyUsesNoProcessor) {
+  TempDir dir;
+  PtySession polling(driver_command("poll"), dir.path());
+  PtySession waiting(driver_command("wait"), dir.path());
+  ASSERT_TRUE(polling.wait_for_text("Polling"));
+  ASSERT_TRUE(waiting.wait_for_text("Press a key"));
+  const long poll_start = cpu_ticks(polling.pid());
+  const long wait_start = cpu_ticks(waiting.pid());
+  const auto seconds = idle_measure_time();
+  std::this_thread::sleep_for(seconds);
+  const double ticks = static_cast<double>(::sysconf(_SC_CLK_TCK) * seconds.count());
+  const double poll_share = (cpu_ticks(polling.pid()) - poll_start) / ticks;
+  const double wait_share = (cpu_ticks(waiting.pid()) - wait_start) / ticks;
+  report("cpu_share_poll_key_loop_percent", 100 * poll_share);
+  report("cpu_share_wait_key_percent", 100 * wait_share);
+  report("cpu_measured_seconds", static_cast<double>(seconds.count()));
+  EXPECT_LT(poll_share, 0.01);
+  EXPECT_LT(wait_share, 0.01);
+  polling.send("q");
+  waiting.send("k");
+  EXPECT_EQ(polling.wait_exit(), 0);
+  EXPECT_EQ(waiting.wait_exit(), 0);
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+TEST(ConsoleFigures, ATypedCharacterCostsAFewBytesAndComesBackAtOnce) {
+  TempDir dir;
+  PtySession term(driver_command("answer"), dir.path());
+  ASSERT_TRUE(term.wait_for_text("Name?"));
+  term.settle();
+  std::vector<double> delays_ms, bytes;
+  for (int n = 0; n < 200; ++n) {
+    const char c = static_cast<char>('a' + n % 26);
+    const std::size_t before = term.raw_output().size();
+    const auto start = Clock::now();
+    term.send(std::string(1, c));
+    ASSERT_TRUE(
+        term.wait_until([&] { return term.raw_output().find(c, before) != std::string::npos; }));
+    delays_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    term.settle(5ms);
+    bytes.push_back(static_cast<double>(term.raw_output().size() - before));
+  }
+  const double bytes_median = median(bytes);
+  report("echo_delay_median_ms", median(delays_ms));
+  report("echo_bytes_median", bytes_median);
+  report("echo_bytes_max", *std::max_element(bytes.begin(), bytes.end()));
+  EXPECT_LE(bytes_median, 4);
+  // Below the 30 ms a key sequence may wait for its end: no typed key waits for that.
+  EXPECT_LT(median(delays_ms), 20);
+}
+
+TEST(ConsoleFigures, ABackspaceRedrawsOnlyTheRestOfTheAnswer) {
+  TempDir dir;
+  PtySession term(driver_command("answer"), dir.path());
+  ASSERT_TRUE(term.wait_for_text("Name?"));
+  term.send(std::string(40, 'a'));
+  type_keys(term, std::vector<std::string>(20, key::left));
+  std::vector<double> bytes;
+  for (int n = 0; n < 10; ++n) {
+    const std::size_t before = term.raw_output().size();
+    type_keys(term, {key::backspace});
+    bytes.push_back(static_cast<double>(term.raw_output().size() - before));
+  }
+  const double per_backspace = median(bytes);
+  report("backspace_bytes_with_20_characters_after_the_cursor", per_backspace);
+  // The 20 characters after the cursor and the blank left at the end, with two cursor
+  // moves: far less than the answer or its row.
+  EXPECT_LE(per_backspace, 21 + 2 * 8);
+  EXPECT_EQ(term.row(1), "Name? " + std::string(30, 'a'));
+}
+
+TEST(ConsoleFigures, AScrolledRowCostsItsTextAndALineFeed) {
+  TempDir dir;
+  PtySession term(driver_command("scroll"), dir.path(), {24, 80});
+  ASSERT_TRUE(term.wait_for_text("Row 023"));
+  term.settle();
+  const std::size_t before = term.raw_output().size();
+  term.send(" ");
+  ASSERT_TRUE(term.wait_for_text("Row 123"));
+  term.settle();
+  const double per_row = static_cast<double>(term.raw_output().size() - before) / 100;
+  const double text = 7;  // "Row nnn"
+  report("scrolled_row_bytes_for_7_characters", per_row);
+  report("scrolled_row_overhead_bytes", per_row - text);
+  EXPECT_LE(per_row - text, 3);
+
+  Rows expected_scrollback, expected_rows;
+  for (int n = 1; n <= 123; ++n) {
+    char row[16];
+    std::snprintf(row, sizeof row, "Row %03d", n);
+    (n <= 100 ? expected_scrollback : expected_rows).push_back(row);
+  }
+  EXPECT_EQ(term.scrollback(), expected_scrollback);
+  EXPECT_EQ(term.rows(), whole_screen(expected_rows, 24));
+  term.send(" ");
+  EXPECT_EQ(term.wait_exit(), 0);
+}
+
+}  // namespace
+}  // namespace suite_testing
