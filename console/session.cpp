@@ -367,7 +367,8 @@ void print_help(const Program& program) {
   std::printf(
       "Usage: %s [--help | --version]\n%s\n\n"
       "It runs on an 80 x 24 (or larger) terminal and takes no arguments for its work.\n"
-      "Ctrl-C is the break key. Exit status: 0 normal end, 1 fatal error, 130 break.\n"
+      "Ctrl-C is the break key. Exit status: 0 normal end, 1 fatal error, 130 break,\n"
+      "2 for a wrong argument.\n"
       "See the manual page: man %s\n",
       program.command, program.summary, program.command);
 }

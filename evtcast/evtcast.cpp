@@ -356,7 +356,7 @@ void body() {
 }
 
 constexpr console::Program kProgram{"evtcast", "EVTCAST ",
-                                    "predicts the four mode events of one orbit", &body};
+                                    "Predicts the four mode events of one orbit", &body};
 
 }  // namespace
 

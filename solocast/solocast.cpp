@@ -249,7 +249,7 @@ void body() {
 }
 
 constexpr console::Program kProgram{
-    "solocast", "SOLOCAST", "predicts one MA event at a time in UTC and Pacific daylight time",
+    "solocast", "SOLOCAST", "Predicts one MA event at a time in UTC and Pacific daylight time",
     &body};
 
 }  // namespace
