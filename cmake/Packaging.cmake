@@ -41,10 +41,13 @@ set(CPACK_STRIP_FILES ON)
 # build of dynamically linked programs needs (static ones need nothing).
 find_program(SATKIT_DPKG_SHLIBDEPS dpkg-shlibdeps)
 find_program(SATKIT_FILE_UTILITY file)
+# lptpdf draws with the DejaVu font, which no library dependency brings.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
 if(SATKIT_DPKG_SHLIBDEPS AND SATKIT_FILE_UTILITY)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-elseif(NOT SUITE_STATIC_PROGRAMS)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libgcc-s1 (>= 3.0), libstdc++6 (>= 11)")
+else()
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS
+         ", libc6 (>= 2.34), libgcc-s1 (>= 3.0), libstdc++6 (>= 11), libcairo2, libfontconfig1")
 endif()
 
 include(CPack)

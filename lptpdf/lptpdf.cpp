@@ -1,0 +1,237 @@
+// lptpdf: the printer file LPT1 turned into PDF pages, laid out as the
+// dot-matrix printer would have printed it.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "lptpdf/pdf_pages.h"
+#include "lptpdf/printer_stream.h"
+
+namespace {
+
+using lptpdf::Paper;
+
+constexpr const char* kUsage = R"(Usage: lptpdf [--paper a4|letter] [-o OUTPUT] [INPUT]
+Turns the printer file of the satkit programs into PDF pages, laid out as a
+dot-matrix printer prints it: 80 columns, 66 lines a page, double width where
+the file switches it on.
+
+  INPUT           the printer file (default LPT1; - reads standard input)
+  -o OUTPUT       the PDF to write (default INPUT.pdf beside INPUT, LPT1.pdf
+                  for standard input; - writes standard output)
+  --paper SIZE    a4 (default) or letter
+  --help          show this help and end
+  --version       show the version and end
+
+Exit status: 0 done, 1 the input or the output failed, 2 a wrong command line.
+See the manual page: man lptpdf
+)";
+
+constexpr std::string_view kStandardStream = "-";
+
+struct Options {
+  std::string input = "LPT1";
+  std::optional<std::string> output;
+  Paper paper = Paper::a4;
+};
+
+enum class Request { convert, help, version };
+
+struct CommandLine {
+  Request request = Request::convert;
+  Options options;
+};
+
+// A wrong command line; the run ends with status 2.
+struct UsageError {
+  std::string message;
+};
+
+// The input or the output failed; the run ends with status 1.
+struct RunFailure {
+  std::string message;
+};
+
+std::string quoted(std::string_view text) {
+  return "'" + std::string(text) + "'";
+}
+
+Paper paper_named(std::string_view name) {
+  if (const std::optional<Paper> paper = lptpdf::paper_named(name)) return *paper;
+  throw UsageError{"unknown paper size " + quoted(name) + " (a4 or letter)"};
+}
+
+CommandLine parse_command_line(std::span<char* const> args) {
+  CommandLine line;
+  Options& options = line.options;
+  bool input_given = false;
+  bool options_ended = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    const auto value_of = [&](std::string_view option) -> std::string_view {
+      if (i + 1 == args.size())
+        throw UsageError{"option " + std::string(option) + " needs a value"};
+      return args[++i];
+    };
+    if (!options_ended && arg.starts_with('-') && arg != kStandardStream) {
+      if (arg == "--help") return {Request::help, {}};
+      if (arg == "--version") return {Request::version, {}};
+      if (arg == "--") {
+        options_ended = true;
+      } else if (arg == "-o") {
+        options.output = value_of(arg);
+      } else if (arg == "--paper") {
+        options.paper = paper_named(value_of(arg));
+      } else if (arg.starts_with("--paper=")) {
+        options.paper = paper_named(arg.substr(arg.find('=') + 1));
+      } else {
+        throw UsageError{"unknown option " + quoted(arg)};
+      }
+      continue;
+    }
+    if (input_given) throw UsageError{"more than one input file: " + quoted(arg)};
+    options.input = arg;
+    input_given = true;
+  }
+  return line;
+}
+
+std::string failure_text(const std::string& what, int error) {
+  return what + ": " + std::strerror(error);
+}
+
+std::string read_all(int fd, const std::string& name) {
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got == 0) return bytes;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw RunFailure{failure_text("cannot read " + name, errno)};
+    }
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+std::string read_input(const std::string& input) {
+  if (input == kStandardStream) return read_all(STDIN_FILENO, "standard input");
+  const int fd = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw RunFailure{failure_text("cannot open " + input, errno)};
+  try {
+    std::string bytes = read_all(fd, input);
+    ::close(fd);
+    return bytes;
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+}
+
+// A file that takes the place of `target` only once it is complete: it is
+// written under a temporary name beside the target and renamed over it by
+// commit(), so a failed run leaves no partial PDF (and an old one untouched).
+class ReplacingFile {
+ public:
+  explicit ReplacingFile(std::string target)
+      : target_(std::move(target)), temporary_(target_ + ".XXXXXX") {
+    fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
+    if (fd_ < 0) throw RunFailure{failure_text("cannot create " + target_, errno)};
+    // mkostemp makes the file private; a PDF is as readable as any new file.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd_, 0666 & ~mask);
+  }
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+  ~ReplacingFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!committed_) ::unlink(temporary_.c_str());
+  }
+
+  int fd() const { return fd_; }
+
+  void commit() {
+    int error = ::fsync(fd_) == 0 ? 0 : errno;
+    if (::close(std::exchange(fd_, -1)) != 0 && error == 0) error = errno;
+    if (error != 0) throw RunFailure{failure_text("cannot write " + target_, error)};
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0)
+      throw RunFailure{failure_text("cannot replace " + target_, errno)};
+    committed_ = true;
+  }
+
+ private:
+  std::string target_;
+  std::string temporary_;
+  int fd_ = -1;
+  bool committed_ = false;
+};
+
+std::string input_name(const Options& options) {
+  return options.input == kStandardStream ? "standard input" : options.input;
+}
+
+std::string output_of(const Options& options) {
+  if (options.output) return *options.output;
+  if (options.input == kStandardStream) return "LPT1.pdf";
+  return options.input + ".pdf";
+}
+
+void write_output(const std::vector<lptpdf::Page>& pages, const Options& options) {
+  const std::string output = output_of(options);
+  try {
+    if (output == kStandardStream) {
+      lptpdf::write_pdf(pages, options.paper, STDOUT_FILENO);
+      return;
+    }
+    ReplacingFile file(output);
+    lptpdf::write_pdf(pages, options.paper, file.fd());
+    file.commit();
+  } catch (const lptpdf::PdfError& error) {
+    const std::string name = output == kStandardStream ? "standard output" : output;
+    throw RunFailure{"cannot write " + name + ": " + error.what()};
+  }
+}
+
+int convert(const Options& options) {
+  const std::string bytes = read_input(options.input);
+  if (bytes.empty()) {
+    throw RunFailure{input_name(options) + " is empty: nothing has been printed"};
+  }
+  write_output(lptpdf::lay_out_printer_stream(bytes), options);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    const CommandLine line = parse_command_line(std::span<char* const>(argv + 1, argc - 1));
+    switch (line.request) {
+      case Request::help:
+        std::fputs(kUsage, stdout);
+        return 0;
+      case Request::version:
+        std::printf("lptpdf %s\n", LPTPDF_VERSION);
+        return 0;
+      case Request::convert:
+        return convert(line.options);
+    }
+  } catch (const UsageError& error) {
+    std::fprintf(stderr, "lptpdf: %s (try 'lptpdf --help')\n", error.message.c_str());
+    return 2;
+  } catch (const RunFailure& error) {
+    std::fprintf(stderr, "lptpdf: %s\n", error.message.c_str());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,359 @@
+// lptpdf run as a program: its command line, its files, and the PDF read back
+// with the poppler tools (pdftotext, pdfinfo).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/child_process.h"
+#include "tests/support/scripted_run.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using namespace std::string_literals;
+using suite_testing::run_command;
+using suite_testing::RunResult;
+using suite_testing::TempDir;
+using Lines = std::vector<std::string>;
+
+const std::string kWideOn = "\x1bW\x01";
+const std::string kWideOff = "\x1bW\x00"s;
+
+std::string crlf_lines(std::initializer_list<std::string> lines) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  return bytes;
+}
+
+// The log of the first two events of an evtcast run, byte for byte.
+const std::string kEvtcastLog = crlf_lines({
+    "                            TRV MAEVENT",
+    "",
+    "MA1:  165          ORBIT #:   2000 ",
+    "",
+    "PREDICTED:" + kWideOn + "J ON",
+    kWideOff + "DAY #:  22    20 HOURS     48 MINUTES      11 SECONDS--UTC ",
+    "",
+    "LOCAL ZONE- 12 HOURS    48  MINUTES  11  SECONDS-LOCAL ZONE",
+    "",
+    "ACTUAL:",
+    "              HOURS_______  MINUTES_______  SECONDS_____",
+    "*********CORRECTION NOW IS:-7  Second(s).**********",
+    "",
+    "",
+    "",
+    "",
+    "MA2:  190          ORBIT #:   2000 ",
+    "",
+    "PREDICTED: " + kWideOn + "J OFF" + kWideOff,
+    "DAY #:  22     21 HOURS     55 MINUTES      15 SECONDS--UTC ",
+});
+
+// A program on the PATH, or an empty path.
+std::filesystem::path tool(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path ? path : "");
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    const std::filesystem::path candidate = std::filesystem::path(folder) / name;
+    if (!folder.empty() && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return {};
+}
+
+std::string collapsed(const std::string& line) {
+  std::string text = std::regex_replace(line, std::regex(" +"), " ");
+  text = std::regex_replace(text, std::regex("^ | $"), "");
+  return text;
+}
+
+// The PDF's text page by page, each line with its runs of blanks made one and
+// the empty lines left out: pdftotext's spacing is its own guess from the glyph
+// positions, the words and their order are the PDF's.
+std::vector<Lines> text_pages(const std::string& layout_text) {
+  std::vector<Lines> pages;
+  std::istringstream in(layout_text);
+  for (std::string page; std::getline(in, page, '\f');) {
+    Lines& lines = pages.emplace_back();
+    std::istringstream page_in(page);
+    for (std::string line; std::getline(page_in, line);) {
+      if (!collapsed(line).empty()) lines.push_back(collapsed(line));
+    }
+  }
+  if (!pages.empty() && pages.back().empty()) pages.pop_back();  // after the last '\f'
+  return pages;
+}
+
+struct Word {
+  std::string text;
+  double x_min, y_min, x_max;
+  double width() const { return x_max - x_min; }
+};
+
+// The words of `pdftotext -bbox`, in reading order.
+std::vector<Word> words_of(const std::string& bbox_html) {
+  const std::regex word(
+      R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="[0-9.]+">([^<]*)</word>)re");
+  std::vector<Word> words;
+  for (auto it = std::sregex_iterator(bbox_html.begin(), bbox_html.end(), word);
+       it != std::sregex_iterator(); ++it) {
+    words.push_back({(*it)[4], std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3])});
+  }
+  return words;
+}
+
+class Lptpdf : public testing::Test {
+ protected:
+  RunResult lptpdf(const Lines& args, std::string_view input = "") {
+    Lines argv{"lptpdf"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    RunResult run = run_command(argv, input, dir.path());
+    EXPECT_FALSE(run.timed_out);
+    return run;
+  }
+
+  // Converts `printed` from LPT1 to LPT1.pdf.
+  void convert(const std::string& printed, const Lines& args = {}) {
+    dir.write_file("LPT1", printed);
+    const RunResult run = lptpdf(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+  }
+
+  TempDir dir;
+};
+
+// The tests that read the PDF back need the poppler tools.
+class LptpdfOutput : public Lptpdf {
+ protected:
+  void SetUp() override {
+    if (tool("pdftotext").empty() || tool("pdfinfo").empty())
+      GTEST_SKIP() << "pdftotext and pdfinfo (poppler-utils) are not installed";
+  }
+
+  std::string run_tool(const std::string& name, Lines args) {
+    args.insert(args.begin(), tool(name).string());
+    const RunResult run = run_command(args, "", dir.path());
+    EXPECT_EQ(run.status, 0) << name << ": " << run.err;
+    return run.out;
+  }
+
+  // The value pdfinfo shows for `key` ("Pages", "Page size"), its blanks made one.
+  std::string pdf_info(const std::string& key) {
+    std::istringstream info(run_tool("pdfinfo", {"LPT1.pdf"}));
+    for (std::string line; std::getline(info, line);) {
+      if (line.starts_with(key + ":")) return collapsed(line.substr(key.size() + 1));
+    }
+    return "no " + key;
+  }
+
+  std::vector<Lines> pdf_pages() {
+    return text_pages(run_tool("pdftotext", {"-layout", "LPT1.pdf", "-"}));
+  }
+};
+
+TEST_F(LptpdfOutput, AnEvtcastLogShowsItsLinesInOrder) {
+  convert(kEvtcastLog);
+  EXPECT_EQ(pdf_pages(), (std::vector<Lines>{{
+                             "TRV MAEVENT",
+                             "MA1: 165 ORBIT #: 2000",
+                             "PREDICTED:J ON",
+                             "DAY #: 22 20 HOURS 48 MINUTES 11 SECONDS--UTC",
+                             "LOCAL ZONE- 12 HOURS 48 MINUTES 11 SECONDS-LOCAL ZONE",
+                             "ACTUAL:",
+                             "HOURS_______ MINUTES_______ SECONDS_____",
+                             "*********CORRECTION NOW IS:-7 Second(s).**********",
+                             "MA2: 190 ORBIT #: 2000",
+                             "PREDICTED: J OFF",
+                             "DAY #: 22 21 HOURS 55 MINUTES 15 SECONDS--UTC",
+                         }}));
+}
+
+TEST_F(LptpdfOutput, ColumnsAndDoubleWidthAreMeasurable) {
+  convert(kEvtcastLog);
+  const std::vector<Word> words = words_of(run_tool("pdftotext", {"-bbox", "LPT1.pdf", "-"}));
+  const auto word = [&](const std::string& text) {
+    for (const Word& w : words)
+      if (w.text == text) return w;
+    ADD_FAILURE() << "no word " << text;
+    return Word{};
+  };
+  const double column = word("MAEVENT").width() / 7;
+  ASSERT_GT(column, 0);
+  EXPECT_NEAR((word("TRV").x_min - word("MA1:").x_min) / column, 28, 0.01)
+      << "the heading starts in column 28";
+  EXPECT_NEAR(word("OFF").width() / 3, 2 * column, 0.01 * column) << "double width";
+  EXPECT_NEAR((word("OFF").x_min - word("MA2:").x_min) / column, 11 + 2 * 2, 0.01)
+      << "\"J \" in double width takes four columns";
+  EXPECT_NEAR(word("PREDICTED:").width() / 10, column, 0.01 * column)
+      << "normal width again after ESC W 0";
+  EXPECT_LT(word("TRV").y_min, word("MA1:").y_min);
+}
+
+TEST_F(LptpdfOutput, ARealEvtcastRunConverts) {
+  const std::filesystem::path evtcast = suite_testing::suite_bin() / "evtcast";
+  if (!std::filesystem::exists(evtcast)) GTEST_SKIP() << "evtcast is not built";
+  dir.write_file("EVTCAST.DAT", "-7,165,190,200,240,16,J ON,J OFF,B ON,OMNIS ON\r\n");
+  const RunResult run = run_command({"evtcast"}, " 1\r2000\r", dir.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(lptpdf({}).status, 0);
+
+  const std::vector<Lines> pages = pdf_pages();
+  ASSERT_EQ(pages.size(), 1u);
+  Lines events;
+  for (const std::string& line : pages[0]) {
+    if (line.starts_with("MA") || line.starts_with("PREDICTED")) events.push_back(line);
+  }
+  EXPECT_EQ(events, (Lines{"MA1: 165 ORBIT #: 2000", "PREDICTED:J ON", "MA2: 190 ORBIT #: 2000",
+                           "PREDICTED: J OFF", "MA3: 200 ORBIT #: 2000", "PREDICTED: B ON",
+                           "MA4: 240 ORBIT #: 2000", "PREDICTED: OMNIS ON"}));
+  EXPECT_EQ(pages[0].front(), "TRV MAEVENT");
+}
+
+std::string numbered_lines(int first, int last) {
+  std::string bytes;
+  for (int n = first; n <= last; ++n) bytes += "LINE " + std::to_string(n) + "\r\n";
+  return bytes;
+}
+
+Lines numbered_texts(int first, int last) {
+  Lines texts;
+  for (int n = first; n <= last; ++n) texts.push_back("LINE " + std::to_string(n));
+  return texts;
+}
+
+TEST_F(LptpdfOutput, PagesBreakAfterSixtySixLinesAndOnFormFeed) {
+  struct Case {
+    const char* name;
+    std::string printed;
+    std::vector<Lines> pages;
+    const char* page_count;
+  };
+  const Case cases[] = {
+      {"66 lines, then a line, a FF and a line",
+       numbered_lines(1, 67) + "\fAFTER FF\r\n",
+       {numbered_texts(1, 66), {"LINE 67"}, {"AFTER FF"}},
+       "3"},
+      {"a blank page between two FFs", "A\f\fB", {{"A"}, {}, {"B"}}, "3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    convert(c.printed);
+    EXPECT_EQ(pdf_info("Pages"), c.page_count);
+    EXPECT_EQ(pdf_pages(), c.pages);
+  }
+}
+
+TEST_F(LptpdfOutput, PaperSizes) {
+  const std::pair<Lines, std::string> cases[] = {
+      {{}, "595.276 x 841.89 pts (A4)"},
+      {{"--paper", "letter"}, "612 x 792 pts (letter)"},
+      {{"--paper=a4"}, "595.276 x 841.89 pts (A4)"},
+  };
+  for (const auto& [args, size] : cases) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    convert("A\r\n", args);
+    EXPECT_EQ(pdf_info("Page size"), size);
+  }
+}
+
+TEST_F(LptpdfOutput, RandomBytesConvert) {
+  std::mt19937 random(2000);
+  std::string bytes(1 << 18, '\0');
+  for (char& byte : bytes) byte = static_cast<char>(random());
+  convert(bytes);
+  EXPECT_EQ(dir.read_file("LPT1.pdf").substr(0, 5), "%PDF-");
+  EXPECT_FALSE(pdf_pages().empty());
+}
+
+TEST_F(Lptpdf, HelpAndVersion) {
+  const RunResult help = lptpdf({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(help.out.starts_with("Usage: lptpdf ")) << help.out;
+  const RunResult version = lptpdf({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "lptpdf 1.0.0\n");
+}
+
+// One line on standard error, nothing on standard output, no file written.
+void expect_refused(const RunResult& run, int status, const TempDir& dir, const Lines& files) {
+  EXPECT_EQ(run.status, status);
+  EXPECT_EQ(run.out, "");
+  EXPECT_TRUE(std::regex_match(run.err, std::regex("lptpdf: [^\n]+\n"))) << run.err;
+  EXPECT_EQ(dir.entries(), files);
+}
+
+TEST_F(Lptpdf, AWrongCommandLineIsRefusedWithStatus2) {
+  dir.write_file("LPT1", "A\r\n");
+  const Lines cases[] = {
+      {"--bogus"}, {"-x"}, {"--paper", "a5"}, {"--paper"}, {"-o"}, {"LPT1", "LPT2"},
+  };
+  for (const Lines& args : cases) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    expect_refused(lptpdf(args), 2, dir, {"LPT1"});
+  }
+}
+
+TEST_F(Lptpdf, AnInputOrOutputFailureEndsWithStatus1AndNoFile) {
+  expect_refused(lptpdf({}), 1, dir, {});  // no LPT1
+  dir.write_file("LPT1", "");
+  expect_refused(lptpdf({}), 1, dir, {"LPT1"});
+  expect_refused(lptpdf({"-"}), 1, dir, {"LPT1"});  // empty standard input
+  dir.write_file("LPT1", "A\r\n");
+  expect_refused(lptpdf({"-o", "missing/out.pdf"}), 1, dir, {"LPT1"});
+  std::filesystem::create_directory(dir.file("folder"));
+  expect_refused(lptpdf({"folder"}), 1, dir, {"LPT1", "folder"});
+  expect_refused(lptpdf({"-o", "folder"}), 1, dir, {"LPT1", "folder"});  // cannot replace a folder
+}
+
+TEST_F(Lptpdf, AFailedConversionLeavesTheOldPdfAlone) {
+  dir.write_file("LPT1", "A\r\n");
+  dir.write_file("LPT1.pdf", "old");
+  dir.write_file("fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n");
+  // A fontconfig that knows no font: the PDF fails after its file was begun.
+  ::setenv("FONTCONFIG_FILE", dir.file("fonts.conf").c_str(), 1);
+  const RunResult run = lptpdf({});
+  ::unsetenv("FONTCONFIG_FILE");
+  expect_refused(run, 1, dir, {"LPT1", "LPT1.pdf", "fonts.conf"});
+  EXPECT_EQ(dir.read_file("LPT1.pdf"), "old");
+}
+
+TEST_F(Lptpdf, WhereThePdfGoes) {
+  dir.write_file("LPT1", "A\r\n");
+  ASSERT_EQ(lptpdf({}).status, 0);
+  EXPECT_EQ(dir.entries(), (Lines{"LPT1", "LPT1.pdf"})) << "no temporary file left";
+  struct stat made {};
+  ASSERT_EQ(::stat(dir.file("LPT1.pdf").c_str(), &made), 0);
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(made.st_mode & 0777, 0666 & ~mask) << "as readable as any new file";
+
+  std::filesystem::create_directory(dir.file("old"));
+  dir.write_file("old/LPT1", "B\r\n");
+  ASSERT_EQ(lptpdf({"old/LPT1"}).status, 0);
+  EXPECT_TRUE(dir.exists("old/LPT1.pdf")) << "beside its input";
+
+  ASSERT_EQ(lptpdf({"-o", "chosen.pdf", "--", "LPT1"}).status, 0);
+  EXPECT_TRUE(dir.exists("chosen.pdf"));
+
+  dir.write_file("caf\xe9", "C\r\n");
+  ASSERT_EQ(lptpdf({"caf\xe9"}).status, 0) << "a file name that is not UTF-8";
+  EXPECT_TRUE(dir.exists("caf\xe9.pdf"));
+
+  std::filesystem::remove(dir.file("LPT1.pdf"));
+  ASSERT_EQ(lptpdf({"-"}, "D\r\n").status, 0);
+  EXPECT_TRUE(dir.exists("LPT1.pdf")) << "standard input gives LPT1.pdf here";
+
+  const RunResult piped = lptpdf({"-o", "-", "-"}, "E\r\n");
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.out.substr(0, 5), "%PDF-");
+}
+
+}  // namespace
