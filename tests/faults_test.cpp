@@ -1,0 +1,612 @@
+// Faults from outside, met by the built programs: a printer that cannot take
+// the print-out, data files on a read-only or full file system, a program
+// killed in the middle of rewriting its data file, the ways a terminal session
+// can end, and data files edited by hand into garbage. Each test prints what it
+// tried ("[ tried    ]" lines) so the figures are seen in the test log.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <random>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/child_process.h"
+#include "tests/support/pty_session.h"
+#include "tests/support/scripted_run.h"
+#include "tests/support/temp_dir.h"
+
+namespace suite_testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Rows = std::vector<std::string>;
+
+void tried(const std::string& what) {
+  std::cout << "[ tried    ] " << what << std::endl;
+}
+
+// ---- The two programs with data files ----------------------------------------------
+
+const std::string kSampleSettings = "-7,165,190,200,240,16,J ON,J OFF,B ON,OMNIS ON\r\n";
+const std::string kSamplePhase = "-7\r\n";
+
+// The settings record as evtcast writes it back with another correction.
+std::string settings_with_correction(int correction) {
+  return std::to_string(correction) +
+         ",165,190,200,240,16,\"J ON\",\"J OFF\",\"B ON\",\"OMNIS ON\"\r\n";
+}
+
+std::string phase_with_correction(int correction) {
+  return std::to_string(correction) + "\r\n";
+}
+
+struct Program {
+  const char* name;
+  const char* module;  // as the error row shows it
+  const char* data_file;
+  const std::string& sample;
+  // Keys for a run that leaves the data file alone and reaches the printer.
+  const char* printing_keys;
+  int printing_label;                            // the line label of an error in the print-out
+  std::function<std::string(int)> rewritten;     // the file after a rewrite with `correction`
+  std::function<std::string(int)> rewrite_keys;  // keys for one run that rewrites it
+};
+
+const Program kEvtcast{
+    .name = "evtcast",
+    .module = "EVTCAST ",
+    .data_file = "EVTCAST.DAT",
+    .sample = kSampleSettings,
+    .printing_keys = " 1\r2000\r",
+    .printing_label = 30,
+    .rewritten = settings_with_correction,
+    .rewrite_keys = [](int correction) { return " 2\r" + std::to_string(correction) + "\r2000\r"; },
+};
+
+const Program kSolocast{
+    .name = "solocast",
+    .module = "SOLOCAST",
+    .data_file = "PHASE.DAT",
+    .sample = kSamplePhase,
+    .printing_keys = " N\r165\r2000\rPQ",
+    .printing_label = 60,
+    .rewritten = phase_with_correction,
+    .rewrite_keys =
+        [](int correction) { return " Y\r" + std::to_string(correction) + "\r165\r2000\rQ"; },
+};
+
+const Program* const kPrograms[] = {&kEvtcast, &kSolocast};
+
+std::string error_row(const Program& program, const std::string& message, int label) {
+  return message + " in line " + std::to_string(label) + " of module " + program.module +
+         " at address XXXX:XXXX";
+}
+
+std::string last_row(const RunResult& run) {
+  Rows rows = transcript_rows(run.out);
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  return rows.empty() ? std::string() : with_address_masked(rows.back());
+}
+
+// The hidden temporary files that unfinished rewrites of `name` left in `dir`.
+std::vector<std::string> temporaries_of(const fs::path& dir, const std::string& name) {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const std::string file = entry.path().filename().string();
+    if (file.starts_with("." + name + ".")) found.push_back(file);
+  }
+  return found;
+}
+
+// ---- Scratch file systems ----------------------------------------------------------
+
+// Once per test process: mounts made from then on are seen by this process
+// and the programs it starts, and vanish with it.
+void enter_private_mount_namespace() {
+  static const bool entered = ::unshare(CLONE_NEWNS) == 0 &&
+                              ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+  (void)entered;
+}
+
+// A small tmpfs mounted over a test folder, in the test process's own mount
+// namespace, so that it cannot outlive the test even if the test is killed.
+// Mounting needs root; `error()` says why it could not be had.
+class ScratchMount {
+ public:
+  ScratchMount(const fs::path& where, const std::string& options) : where_(where) {
+    enter_private_mount_namespace();
+    if (::mount("tmpfs", where_.c_str(), "tmpfs", 0, options.c_str()) == 0) {
+      mounted_ = true;
+    } else {
+      error_ = std::strerror(errno);
+    }
+  }
+  ScratchMount(const ScratchMount&) = delete;
+  ScratchMount& operator=(const ScratchMount&) = delete;
+  ~ScratchMount() {
+    if (mounted_) ::umount2(where_.c_str(), MNT_DETACH);
+  }
+
+  bool mounted() const { return mounted_; }
+  const std::string& error() const { return error_; }
+  bool make_read_only() {
+    return ::mount(nullptr, where_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+  }
+
+ private:
+  fs::path where_;
+  bool mounted_ = false;
+  std::string error_;
+};
+
+// Writes until the file system has no block left.
+void fill_up(const fs::path& file) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0) << std::strerror(errno);
+  const std::string block(4096, 'x');
+  while (::write(fd, block.data(), block.size()) > 0) {
+  }
+  const std::string byte = "x";
+  while (::write(fd, byte.data(), 1) > 0) {
+  }
+  ::close(fd);
+}
+
+// ---- The printer ----------------------------------------------------------------------
+
+// A print-out the printer cannot take ends the program with the device's error
+// at once, in the statement that prints, and the data file stays as it was.
+TEST(PrintOutFaults, EndTheProgramAtOnceWithTheDevicesError) {
+  struct Fault {
+    const char* lpt1;
+    std::function<void(const fs::path&)> make;
+    const char* message;
+  };
+  const Fault faults[] = {
+      {"a link to /dev/full", [](const fs::path& p) { fs::create_symlink("/dev/full", p); },
+       "Out of paper"},
+      {"a FIFO nobody reads", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+       "Device unavailable"},
+      {"a link into a missing directory",
+       [](const fs::path& p) { fs::create_symlink("no-such-dir/lp0", p); }, "Device unavailable"},
+  };
+  for (const Program* program : kPrograms) {
+    for (const Fault& fault : faults) {
+      SCOPED_TRACE(std::string(program->name) + ", LPT1 " + fault.lpt1);
+      TempDir dir;
+      dir.write_file(program->data_file, program->sample);
+      fault.make(dir.file("LPT1"));
+      const RunResult run = run_program(program->name, program->printing_keys, dir.path());
+      ASSERT_FALSE(run.timed_out);
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(last_row(run), error_row(*program, fault.message, program->printing_label));
+      EXPECT_LT(run.elapsed, 2s) << "the printer error did not come at once";
+      EXPECT_EQ(run.err, "");
+      EXPECT_EQ(dir.read_file(program->data_file), program->sample);
+      std::vector<std::string> entries{program->data_file, "LPT1"};
+      std::sort(entries.begin(), entries.end());
+      EXPECT_EQ(dir.entries(), entries);
+      tried(std::string(program->name) + " printing to LPT1 " + fault.lpt1 + ": " + last_row(run) +
+            ", status " + std::to_string(run.status) + " after " +
+            std::to_string(run.elapsed.count()) + " ms");
+    }
+  }
+}
+
+// ---- Data files on a file system that refuses them ------------------------------------
+
+// Root passes permission bits, so as root the folder is a tmpfs mounted read-only.
+struct ReadOnlyFolder {
+  TempDir dir;
+  std::unique_ptr<ScratchMount> mount;
+  std::string how;
+  std::string skip_reason;
+
+  explicit ReadOnlyFolder(const Program& program) {
+    if (::geteuid() == 0) {
+      mount = std::make_unique<ScratchMount>(dir.path(), "size=256k,mode=0755");
+      if (!mount->mounted()) {
+        skip_reason = "cannot mount a tmpfs (" + mount->error() + ")";
+        return;
+      }
+      dir.write_file(program.data_file, program.sample);
+      if (!mount->make_read_only()) skip_reason = "cannot remount read-only";
+      how = "a tmpfs mounted read-only";
+    } else {
+      dir.write_file(program.data_file, program.sample);
+      fs::permissions(dir.path(), fs::perms::owner_write, fs::perm_options::remove);
+      how = "a folder without write permission";
+    }
+  }
+};
+
+TEST(SettingsFileFaults, RewriteInAReadOnlyFolderIsRefusedAndKeepsTheOldFile) {
+  for (const Program* program : kPrograms) {
+    SCOPED_TRACE(program->name);
+    ReadOnlyFolder folder(*program);
+    if (!folder.skip_reason.empty()) GTEST_SKIP() << folder.skip_reason;
+    const RunResult run = run_program(program->name, program->rewrite_keys(11), folder.dir.path());
+    ASSERT_FALSE(run.timed_out);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(last_row(run), error_row(*program, "Permission denied", 30));
+    EXPECT_EQ(folder.dir.read_file(program->data_file), program->sample);
+    EXPECT_EQ(folder.dir.entries(), (std::vector<std::string>{program->data_file}));
+    tried(std::string(program->name) + " rewriting " + program->data_file + " in " + folder.how +
+          ": " + last_row(run));
+  }
+}
+
+TEST(SettingsFileFaults, FullFileSystemEndsTheRewriteOrThePrintOutAndLosesNothing) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a full file system is a small tmpfs, which needs root";
+  struct Case {
+    const char* what;
+    bool rewrite;
+    const char* message;
+  };
+  const Case cases[] = {{"rewrite of the data file", true, "Disk full"},
+                        {"print-out to the printer file", false, "Out of paper"}};
+  for (const Program* program : kPrograms) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(program->name) + ": " + c.what);
+      TempDir dir;
+      ScratchMount mount(dir.path(), "size=64k,mode=0755");
+      if (!mount.mounted()) GTEST_SKIP() << "cannot mount a tmpfs: " << mount.error();
+      dir.write_file(program->data_file, program->sample);
+      fill_up(dir.file("filler"));
+      const std::string keys = c.rewrite ? program->rewrite_keys(11) : program->printing_keys;
+      const RunResult run = run_program(program->name, keys, dir.path());
+      ASSERT_FALSE(run.timed_out);
+      EXPECT_EQ(run.status, 1);
+      const int label = c.rewrite ? 30 : program->printing_label;
+      EXPECT_EQ(last_row(run), error_row(*program, c.message, label));
+      EXPECT_EQ(dir.read_file(program->data_file), program->sample);
+      EXPECT_EQ(temporaries_of(dir.path(), program->data_file), std::vector<std::string>{});
+      tried(std::string(program->name) + " " + c.what + " on a full tmpfs: " + last_row(run));
+    }
+  }
+}
+
+// ---- Killed while rewriting -----------------------------------------------------------
+
+struct KillFigures {
+  int trials = 0;
+  int killed = 0;          // the kill came before the program's own end
+  int inside_rewrite = 0;  // it left a temporary file: the kill fell inside a rewrite
+  int old_kept = 0;
+  int new_in_place = 0;
+};
+
+// Runs the program with `keys` (read from a file) and kills it after `delay`.
+int run_and_kill(const Program& program, const fs::path& keys, const fs::path& dir,
+                 std::chrono::microseconds delay) {
+  const std::string keys_path = keys.string();
+  ChildProcess child({program.name}, dir, environment_with({}), [&keys_path] {
+    const int in = ::open(keys_path.c_str(), O_RDONLY);
+    const int out = ::open("/dev/null", O_WRONLY);
+    ::dup2(in, STDIN_FILENO);
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(out, STDERR_FILENO);
+  });
+  std::this_thread::sleep_for(delay);
+  child.kill_and_reap();
+  return child.status();
+}
+
+std::chrono::microseconds typical_run_time(const Program& program, const std::string& keys) {
+  TempDir dir;
+  dir.write_file(program.data_file, program.sample);
+  std::vector<std::chrono::microseconds> times;
+  for (int i = 0; i < 5; ++i) {
+    const auto start = Clock::now();
+    run_program(program.name, keys, dir.path());
+    times.push_back(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start));
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+// SIGKILL at random moments of repeated rewrites: every time the data file
+// holds either the record it had or the one being written, whole.
+TEST(SettingsFileFaults, KilledAtRandomMomentsOfRewritesLeavesTheOldOrTheNewRecord) {
+  constexpr int trials_wanted = 200;
+  constexpr auto time_allowed = 40s;
+  std::mt19937 random(20240601);
+  for (const Program* program : kPrograms) {
+    SCOPED_TRACE(program->name);
+    TempDir dir, keys_dir;
+    dir.write_file(program->data_file, program->sample);
+    const auto span = typical_run_time(*program, program->rewrite_keys(1));
+    std::uniform_int_distribution<long> delay_of(0, span.count());
+    KillFigures figures;
+    const auto stop = Clock::now() + time_allowed;
+    for (int trial = 1; trial <= trials_wanted && Clock::now() < stop; ++trial) {
+      const std::string before = dir.read_file(program->data_file);
+      const std::string after = program->rewritten(trial);
+      keys_dir.write_file("keys", program->rewrite_keys(trial));
+      const int status = run_and_kill(*program, keys_dir.file("keys"), dir.path(),
+                                      std::chrono::microseconds(delay_of(random)));
+      ++figures.trials;
+      figures.killed += status == 128 + SIGKILL;
+      const std::string now = dir.read_file(program->data_file);
+      ASSERT_TRUE(now == before || now == after)
+          << "trial " << trial << " left " << testing::PrintToString(now);
+      figures.old_kept += now == before;
+      figures.new_in_place += now == after && now != before;
+      for (const std::string& temporary : temporaries_of(dir.path(), program->data_file)) {
+        ++figures.inside_rewrite;
+        fs::remove(dir.file(temporary));
+      }
+      fs::remove(dir.file("LPT1"));
+    }
+    EXPECT_GT(figures.killed, 0);
+    EXPECT_GT(figures.old_kept, 0);
+    EXPECT_GT(figures.new_in_place, 0);
+    tried(std::string(program->name) + ": " + std::to_string(figures.trials) +
+          " runs killed at random within " + std::to_string(span.count()) + " us; " +
+          std::to_string(figures.killed) + " killed before their end, " +
+          std::to_string(figures.inside_rewrite) + " of them inside a rewrite; old record kept " +
+          std::to_string(figures.old_kept) + ", new one in place " +
+          std::to_string(figures.new_in_place) + ", broken 0");
+  }
+}
+
+// ---- Endings in a terminal ------------------------------------------------------------
+
+// Keeps pressing a key until the program ends: keys typed during the pause
+// before "Hit any key" do not count.
+int press_until_exit(PtySession& term) {
+  for (int tries = 0; tries < 40; ++tries) {
+    term.send(" ");
+    if (const int status = term.wait_exit(100ms); status != -1) return status;
+  }
+  return -1;
+}
+
+// Every mode the console switches off is switched on again after the last time.
+void expect_modes_restored(const std::string& raw) {
+  const auto restored = [&raw](const std::string& set, const std::string& reset) {
+    const auto last_set = raw.rfind(set);
+    return last_set == std::string::npos || raw.find(reset, last_set) != std::string::npos;
+  };
+  EXPECT_TRUE(restored("\x1b[?7l", "\x1b[?7h")) << "automatic wrap left off";
+  EXPECT_TRUE(restored("\x1b[1;24r", "\x1b[r")) << "scroll region left set";
+}
+
+// The cursor stands at the start of a row below everything the program wrote.
+void expect_cursor_below_the_output(const PtySession& term) {
+  const CursorPos cursor = term.cursor();
+  EXPECT_EQ(cursor.col, 1) << term.screen_dump();
+  for (int row = cursor.row; row <= term.size().rows; ++row)
+    EXPECT_EQ(term.row(row), "") << "row " << row << " after the end\n" << term.screen_dump();
+}
+
+// Keys to type, and the text to wait for after them (none: just let the screen settle).
+struct Step {
+  const char* keys;
+  const char* then_shown = nullptr;
+};
+
+TEST(TerminalEndings, SignalsAndFatalErrorsLeaveTheTerminalAsItWasFound) {
+  const auto by_signal = [](int sig) {
+    return [sig](PtySession& term) {
+      term.signal(sig);
+      return term.wait_exit();
+    };
+  };
+  struct Case {
+    const char* what;
+    const Program& program;
+    bool with_data_file;
+    std::vector<Step> steps;  // after the instruction screen
+    std::function<int(PtySession&)> end;
+    int status;
+  };
+  const Case cases[] = {
+      {"evtcast: SIGTERM at the instruction screen's key wait",
+       kEvtcast,
+       true,
+       {},
+       by_signal(SIGTERM),
+       128 + SIGTERM},
+      {"evtcast: SIGHUP in the middle of the menu answer",
+       kEvtcast,
+       true,
+       {{" ", "MAKE SELECTION:"}, {"4"}},
+       by_signal(SIGHUP),
+       128 + SIGHUP},
+      {"evtcast: SIGSEGV from outside at the orbit question",
+       kEvtcast,
+       true,
+       {{" ", "MAKE SELECTION:"}, {"1\r", "ORBIT # USE NASA"}},
+       by_signal(SIGSEGV),
+       128 + SIGSEGV},
+      {"evtcast: fatal error, no settings file", kEvtcast, false, {{" "}}, press_until_exit, 1},
+      {"solocast: SIGTERM at the key menu",
+       kSolocast,
+       true,
+       {{" N\r165\r2000\r", "PRESS P TO PRINT"}},
+       by_signal(SIGTERM),
+       128 + SIGTERM},
+      {"solocast: SIGHUP in the middle of the MA answer",
+       kSolocast,
+       true,
+       {{" N\r", "INPUT MA?"}, {"16"}},
+       by_signal(SIGHUP),
+       128 + SIGHUP},
+      {"solocast: fatal error, no correction file", kSolocast, false, {{" "}}, press_until_exit, 1},
+  };
+  // A crash signal may leave a core file; none is wanted here.
+  const rlimit no_core{0, 0};
+  ::setrlimit(RLIMIT_CORE, &no_core);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    if (c.with_data_file) dir.write_file(c.program.data_file, c.program.sample);
+    PtySession term({c.program.name}, dir.path());
+    ASSERT_TRUE(term.wait_for_text("press any key")) << term.screen_dump();
+    for (const Step& step : c.steps) {
+      term.settle();
+      term.send(step.keys);
+      if (step.then_shown) {
+        ASSERT_TRUE(term.wait_for_text(step.then_shown)) << term.screen_dump();
+      }
+    }
+    term.settle();
+    EXPECT_EQ(c.end(term), c.status) << term.screen_dump();
+    EXPECT_EQ(termios_difference(term.initial_termios(), term.current_termios()), "");
+    EXPECT_TRUE(term.cursor_visible());
+    EXPECT_FALSE(term.alt_screen());
+    expect_modes_restored(term.raw_output());
+    expect_cursor_below_the_output(term);
+    tried(std::string(c.what) + ": status " + std::to_string(c.status) +
+          ", terminal settings as before");
+  }
+}
+
+// ---- Data files edited by hand ----------------------------------------------------------
+
+// Bytes that mean something to the field reader or the number grammar.
+constexpr std::string_view kTelling = ",\"\r\n\x1a -+.0123456789EeDd&HhOo%!#\t\0\x1b\x7f\xff";
+
+std::string random_bytes(std::mt19937& random, std::size_t size) {
+  std::uniform_int_distribution<int> byte(0, 255), telling(0, kTelling.size() - 1);
+  std::bernoulli_distribution pick_telling(0.5);
+  std::string bytes;
+  for (std::size_t i = 0; i < size; ++i)
+    bytes += pick_telling(random) ? kTelling[telling(random)] : static_cast<char>(byte(random));
+  return bytes;
+}
+
+// The sample with a few bytes changed, inserted or cut out.
+std::string mutated(std::mt19937& random, std::string text) {
+  std::uniform_int_distribution<int> edits(1, 6), kind(0, 2);
+  for (int n = edits(random); n > 0 && !text.empty(); --n) {
+    const std::size_t at = std::uniform_int_distribution<std::size_t>(0, text.size() - 1)(random);
+    switch (kind(random)) {
+      case 0:
+        text[at] = random_bytes(random, 1)[0];
+        break;
+      case 1:
+        text.insert(at, random_bytes(random, 1 + random() % 8));
+        break;
+      default:
+        text.erase(at, 1 + random() % 4);
+    }
+  }
+  return text;
+}
+
+// Numbers at the edges of what the programs hold, in place of the sample's fields.
+std::string with_extreme_fields(std::mt19937& random, const std::string& sample) {
+  static const char* const extremes[] = {
+      "1D308",        "-1D308",     "1E39",    "1D-320", "9999999999999999999",
+      "&HFFFFFFFF",   "&O7777",     "1.5%",    "40000%", "-",
+      "E5",           ".",          "1e+",     "0",      "-0",
+      "\"\"",         "\"unclosed", "1 2 3",   "65535",  "-32768.5",
+      "3.4028236E38", "1D309",      "2.5E-45", "NaN"};
+  std::string text;
+  std::size_t from = 0;
+  while (from <= sample.size()) {
+    const std::size_t comma = std::min(sample.find(',', from), sample.size());
+    const bool replace = random() % 3 == 0;
+    text += replace ? extremes[random() % std::size(extremes)] : sample.substr(from, comma - from);
+    if (comma < sample.size()) text += ',';
+    from = comma + 1;
+  }
+  return text;
+}
+
+std::string hand_edited(std::mt19937& random, const std::string& sample, int n) {
+  switch (n % 4) {
+    case 0:
+      return random_bytes(random, random() % 200);
+    case 1:
+      return mutated(random, sample);
+    case 2:
+      return with_extreme_fields(random, sample);
+    default:
+      // Now and then a file far larger than a record, or a last field of 40000 bytes.
+      if (n % 40 == 3) return sample.substr(0, sample.rfind(',') + 1) + std::string(40000, '9');
+      if (n % 40 == 7) return random_bytes(random, 1 << 20);
+      return mutated(random, with_extreme_fields(random, sample));
+  }
+}
+
+std::string printable(const std::string& bytes) {
+  std::string shown;
+  for (const char c : bytes.substr(0, 160)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 32 && byte < 127) {
+      shown += c;
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+      shown += hex;
+    }
+  }
+  return bytes.size() > 160 ? shown + "... (" + std::to_string(bytes.size()) + " bytes)" : shown;
+}
+
+// A fatal error row of the program, with a message of the error table.
+bool is_fatal_error_row(const Program& program, const std::string& row) {
+  static const std::set<std::string> messages = {"Illegal function call",  "Overflow",
+                                                 "Out of memory",          "Division by zero",
+                                                 "Type mismatch",          "Out of string space",
+                                                 "Input past end of file", "Device unavailable"};
+  static const std::regex form("(.+) in (line \\d+ of )?module (.{8}) at address XXXX:XXXX");
+  std::smatch match;
+  return std::regex_match(row, match, form) && messages.contains(match[1]) &&
+         match[3] == program.module;
+}
+
+// Hundreds of hand-edited data files: the program runs, or ends with one of
+// its fatal errors; it never crashes, hangs or changes a file it only reads.
+TEST(SettingsFileFaults, HandEditedDataFilesEndInARunOrAFatalErrorNeverACrash) {
+  constexpr int files_per_program = 300;
+  std::mt19937 random(7031);
+  for (const Program* program : kPrograms) {
+    SCOPED_TRACE(program->name);
+    int ran = 0;
+    std::map<std::string, int> endings;
+    for (int n = 0; n < files_per_program; ++n) {
+      const std::string data = hand_edited(random, program->sample, n);
+      TempDir dir;
+      dir.write_file(program->data_file, data);
+      const RunResult run = run_program(program->name, program->printing_keys, dir.path(), 20s);
+      const std::string row = last_row(run);
+      ASSERT_FALSE(run.timed_out) << "hung on " << printable(data);
+      ASSERT_TRUE(run.status == 0 || (run.status == 1 && is_fatal_error_row(*program, row)))
+          << "status " << run.status << ", last row \"" << row << "\" on " << printable(data);
+      ASSERT_EQ(run.err, "") << printable(data);
+      ASSERT_EQ(dir.read_file(program->data_file), data) << printable(data);
+      ran += run.status == 0;
+      if (run.status == 1) ++endings[row.substr(0, row.find(" in "))];
+    }
+    std::string errors;
+    for (const auto& [message, count] : endings)
+      errors += ", " + std::to_string(count) + " " + message;
+    tried(std::string(program->name) + ": " + std::to_string(files_per_program) + " hand-edited " +
+          program->data_file + " files; " + std::to_string(ran) + " ran to the end" + errors);
+  }
+}
+
+}  // namespace
+}  // namespace suite_testing
