@@ -29,7 +29,7 @@ Keyboard::~Keyboard() {
 }
 
 void Keyboard::read_available() {
-  unsigned char buffer[512];
+  unsigned char buffer[64];
   const ssize_t n = ::read(fd_, buffer, sizeof buffer);
   if (n < 0) {
     if (errno == EINTR || errno == EAGAIN) return;
@@ -60,12 +60,20 @@ void Keyboard::drain_wake_pipe() {
 }
 
 void Keyboard::take_waiting() {
-  while (!ended_) {
+  bool input_idle = ended_;
+  // A script may hold thousands of keys: only a few are taken ahead, so the
+  // queue stays small however long the input is.
+  while (!ended_ && queue_.size() < keys_taken_ahead) {
     pollfd input{fd_, POLLIN, 0};
-    if (::poll(&input, 1, 0) <= 0 || !(input.revents & (POLLIN | POLLHUP | POLLERR))) break;
+    if (::poll(&input, 1, 0) <= 0 || !(input.revents & (POLLIN | POLLHUP | POLLERR))) {
+      input_idle = true;
+      break;
+    }
     read_available();
   }
-  if (const auto deadline = decoder_.deadline(); deadline && monotonic_ms() >= *deadline)
+  // A sequence is cut short only when no more of it is waiting to be read.
+  if (const auto deadline = decoder_.deadline();
+      input_idle && deadline && monotonic_ms() >= *deadline)
     decoder_.tick(monotonic_ms());
   collect();
 }

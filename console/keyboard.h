@@ -4,6 +4,7 @@
 // wait at once.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 
@@ -37,6 +38,8 @@ class Keyboard {
   void discard_waiting();
 
  private:
+  static constexpr std::size_t keys_taken_ahead = 16;
+
   // Reads what poll said is there; false at the end of the input.
   void read_available();
   void drain_wake_pipe();

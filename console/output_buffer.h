@@ -22,7 +22,7 @@ class OutputBuffer {
   const std::string& pending() const { return pending_; }
 
  private:
-  static constexpr std::size_t flush_threshold = 1 << 16;
+  static constexpr std::size_t flush_threshold = 1 << 12;
   int fd_;
   std::string pending_;
   std::size_t total_ = 0;

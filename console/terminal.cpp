@@ -57,7 +57,8 @@ void TerminalView::move_to(int row, int col) {
   if (row == term_row_ && col == term_col_) return;
   if (row == term_row_ && col == 0 && term_col_ >= 0) {
     out_.append('\r');
-  } else if (row == term_row_ + 1 && col == 0 && term_col_ >= 0) {
+  } else if (row == term_row_ + 1 && row <= print_rows && col == 0 && term_col_ >= 0) {
+    // Not onto the key line: a line feed on row 24 would scroll the print area.
     out_.append("\r\n");
   } else {
     out_.append(cursor_to(row, col));

@@ -156,7 +156,10 @@ void PtySession::feed(const char* bytes, std::size_t count) {
 std::size_t PtySession::read_available() {
   std::size_t total = 0;
   std::array<char, 65536> buffer;
-  while (!master_eof_) {
+  // Bounded, so that a program writing without end still lets the waits look
+  // at the screen between reads.
+  constexpr std::size_t most_per_call = 4 * buffer.size();
+  while (!master_eof_ && total < most_per_call) {
     const ssize_t got = ::read(master_.get(), buffer.data(), buffer.size());
     if (got > 0) {
       feed(buffer.data(), static_cast<std::size_t>(got));
