@@ -346,6 +346,24 @@ TEST(ConsoleTerminal, ARefusedAnswerIsAskedAgainBelowTheMessage) {
   }
 }
 
+// Showing the key line from an answer on row 24 must not scroll the print area (a line feed
+// from row 24 to row 25 would, as row 24 is the bottom of the scroll region).
+TEST(ConsoleTerminal, ShowingTheKeyLineFromTheLastRowLeavesThePrintAreaStill) {
+  TempDir dir;
+  PtySession term(driver_command("answers"), dir.path());
+  ASSERT_TRUE(term.wait_for_text("A?")) << term.screen_dump();
+  for (int i = 1; i <= 12; ++i) term.send(std::to_string(i) + key::enter);
+  ASSERT_TRUE(term.wait_for_text("[12]")) << term.screen_dump();
+  term.send("xy");
+  term.settle();
+  const Rows before = term.rows();
+  ASSERT_EQ(before.at(23), "A? xy") << term.screen_dump();
+  term.send("\x14");  // Ctrl-T
+  term.settle();
+  EXPECT_EQ(term.rows(), before) << term.screen_dump();
+  EXPECT_EQ(term.cursor(), (CursorPos{24, 6}));
+}
+
 // ---- Figures ----------------------------------------------------------------------
 
 void report(const std::string& name, double value) {
