@@ -3,6 +3,7 @@
 #include <array>
 
 #include "console/console.h"
+#include "evtcast/event_lines.h"
 #include "evtcast/ma_event.h"
 
 namespace {
@@ -10,7 +11,6 @@ namespace {
 using console::PrintSep;
 using console::Real64;
 using console::Text;
-using console::Value;
 using ma_event::MaEventTime;
 constexpr PrintSep join = PrintSep::join;
 constexpr PrintSep zone = PrintSep::zone;
@@ -201,47 +201,15 @@ void choose_from_menu() {
 
 // ---- Event lines, on the screen and in the printer log -------------------------
 
-using Print = void (*)(const Value&, PrintSep);
-void on_screen(const Value& value, PrintSep sep) {
-  console::print_item(value, sep);
-}
-void on_printer(const Value& value, PrintSep sep) {
-  console::print_item(console::printer(), value, sep);
-}
-
-void log_blank_lines(int count) {
-  for (int i = 0; i < count; ++i) on_printer(Text(), newline);
-}
-
-void print_orbit_line(Print print, const Text& label, Real64 ma_count, const Text& orbit_text,
-                      Real64 orbit_shown) {
-  print(label, join);
-  print(ma_count, zone);
-  print(orbit_text, join);
-  print(orbit_shown, newline);
-}
-
-// The texts after the hours, the minutes and the seconds differ from line to line.
-struct TimeTexts {
-  const char* hours;
-  const char* minutes;
-  const char* seconds;
-};
-
-void print_time(Print print, Real64 hours, const MaEventTime& time, const TimeTexts& after) {
-  print(hours, join);
-  print(after.hours, join);
-  print(time.minutes, join);
-  print(after.minutes, join);
-  print(time.seconds, join);
-  print(after.seconds, newline);
-}
-
-void print_utc_line(Print print, const MaEventTime& time, const TimeTexts& after) {
-  print("DAY #: ", join);
-  print(time.day, zone);
-  print_time(print, time.utc_hours, time, after);
-}
+using event_lines::log_actual_lines;
+using event_lines::log_blank_lines;
+using event_lines::log_heading;
+using event_lines::on_printer;
+using event_lines::on_screen;
+using event_lines::print_orbit_line;
+using event_lines::print_time;
+using event_lines::print_utc_line;
+using event_lines::TimeTexts;
 
 constexpr TimeTexts kLoggedUtc{"HOURS    ", "MINUTES     ", "SECONDS--UTC "};
 
@@ -255,12 +223,6 @@ void log_double_width(bool on, PrintSep last = join) {
   on_printer(console::chr_text(27), join);
   on_printer("W", join);
   on_printer(console::chr_text(on ? 1 : 0), last);
-}
-
-void log_actual_lines() {
-  on_printer("ACTUAL:", newline);
-  on_printer(Text(), zone);
-  on_printer("HOURS_______  MINUTES_______  SECONDS_____", newline);
 }
 
 // Where each event's lines stand among the blank lines of the run.
@@ -291,9 +253,7 @@ void show_event(const EventLayout& layout, Real64 ma_count, const MaEventTime& t
 // width is switched off at the start of the following line.
 void log_first_event(const EventLayout& layout, Real64 ma_count, const Text& name,
                      const MaEventTime& time) {
-  on_printer(Text(), zone);
-  on_printer(Text(), zone);
-  on_printer("TRV MAEVENT", newline);
+  log_heading();
   log_blank_lines(1);
   print_orbit_line(on_printer, layout.label, ma_count, "ORBIT #:  ", time.orbit_shown);
   log_blank_lines(1);

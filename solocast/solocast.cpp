@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "evtcast/event_lines.h"
 #include "evtcast/ma_event.h"
 
 namespace {
@@ -10,7 +11,6 @@ namespace {
 using console::PrintSep;
 using console::Real64;
 using console::Text;
-using console::Value;
 using ma_event::MaEventTime;
 constexpr PrintSep join = PrintSep::join;
 constexpr PrintSep zone = PrintSep::zone;
@@ -90,57 +90,30 @@ void offer_correction_change() {
 
 // ---- Result lines, on the screen and in the print-out --------------------------
 
-using Print = void (*)(const Value&, PrintSep);
-void on_screen(const Value& value, PrintSep sep) {
-  console::print_item(value, sep);
-}
-void on_printer(const Value& value, PrintSep sep) {
-  console::print_item(console::printer(), value, sep);
-}
-
-void log_blank_lines(int count) {
-  for (int i = 0; i < count; ++i) on_printer(Text(), newline);
-}
+using event_lines::log_actual_lines;
+using event_lines::log_blank_lines;
+using event_lines::log_heading;
+using event_lines::on_printer;
+using event_lines::on_screen;
+using event_lines::Print;
+using event_lines::print_time;
+using event_lines::print_utc_line;
+using event_lines::TimeTexts;
 
 void print_orbit_line(Print print, const Text& orbit_text) {
-  print("MA: ", join);
-  print(ma_count, zone);
-  print(orbit_text, join);
-  print(prediction.orbit_shown, newline);
-}
-
-// The texts after the hours, the minutes and the seconds differ from line to line.
-struct TimeTexts {
-  const char* hours;
-  const char* minutes;
-  const char* seconds;
-};
-
-void print_time(Print print, Real64 hours, const TimeTexts& after) {
-  print(hours, join);
-  print(after.hours, join);
-  print(prediction.minutes, join);
-  print(after.minutes, join);
-  print(prediction.seconds, join);
-  print(after.seconds, newline);
-}
-
-void print_utc_line(Print print, const TimeTexts& after) {
-  print("DAY #: ", join);
-  print(prediction.day, zone);
-  print_time(print, prediction.utc_hours, after);
+  event_lines::print_orbit_line(print, "MA: ", ma_count, orbit_text, prediction.orbit_shown);
 }
 
 void print_pdt_line(Print print, const Text& lead, const TimeTexts& after) {
   print(lead, join);
-  print_time(print, prediction.local_hours, after);
+  print_time(print, prediction.local_hours, prediction, after);
 }
 
 void show_prediction() {
   console::blank_lines(3);
   print_orbit_line(on_screen, "ORBIT #: ");
   console::print_line();
-  print_utc_line(on_screen, {"HOURS     ", "MINUTES       ", "SECONDS "});
+  print_utc_line(on_screen, prediction, {"HOURS     ", "MINUTES       ", "SECONDS "});
   console::print_line();
   print_pdt_line(on_screen, "    PDT--  ", {"HOURS   ", " MINUTES ", "SECONDS - - PDT"});
   console::print_line();
@@ -148,21 +121,17 @@ void show_prediction() {
 
 void print_out() {
   console::line_label(60);
-  on_printer(Text(), zone);
-  on_printer(Text(), zone);
-  on_printer("TRV MAEVENT", newline);
+  log_heading();
   log_blank_lines(1);
   console::line_label(70);
   print_orbit_line(on_printer, "ORBIT #:  ");
   log_blank_lines(1);
   on_printer("PREDICTED:", newline);
-  print_utc_line(on_printer, {"HOURS    ", "MINUTES     ", "SECONDS--UTC "});
+  print_utc_line(on_printer, prediction, {"HOURS    ", "MINUTES     ", "SECONDS--UTC "});
   log_blank_lines(1);
   print_pdt_line(on_printer, "       PDT--  ", {"HOURS   ", " MINUTES ", " SECONDS - -PDT "});
   log_blank_lines(2);
-  on_printer("ACTUAL:", newline);
-  on_printer(Text(), zone);
-  on_printer("HOURS_______  MINUTES_______  SECONDS_____", newline);
+  log_actual_lines();
   log_blank_lines(1);
   on_printer("CORRECTION NOW IS:", join);
   on_printer(ma_event::shown_correction_of(working_correction), join);
