@@ -3,6 +3,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <span>
 
 #include "console/arith.h"
 #include "console/channel.h"
@@ -17,6 +18,8 @@ void print_using(const Text& pattern, const Value& value, PrintSep sep);
 // A line of its own: the Text followed by newline; the empty Text is a blank line.
 void print_line(const Text& text = Text());
 void blank_lines(int count);
+// Each text a line of its own, in order: a screen given as a table of its lines.
+void print_lines(std::span<const char* const> lines);
 void clear_screen();
 Text chr_text(int code);
 

@@ -410,6 +410,10 @@ void blank_lines(int count) {
   for (int i = 0; i < count; ++i) print_line();
 }
 
+void print_lines(std::span<const char* const> lines) {
+  for (const char* line : lines) print_line(line);
+}
+
 void clear_screen() {
   at_statement();
   session().model().clear();

@@ -136,7 +136,7 @@ constexpr const char* kInstructions[] = {
 
 void show_instructions() {
   console::clear_screen();
-  for (const char* line : kInstructions) console::print_line(line);
+  console::print_lines(kInstructions);
 }
 
 void wait_for_any_key() {
