@@ -34,7 +34,9 @@ double exponential(double x) {
   return result;
 }
 
-double whole_part(double x) { return std::floor(x); }
+double whole_part(double x) {
+  return std::floor(x);
+}
 
 std::int32_t round_to_int32(double value) {
   const double rounded = std::nearbyint(value);  // default mode: ties to even

@@ -13,8 +13,17 @@ bool is_word_byte(char c) {
 // Control keys that are stored in the answer like printable characters.
 bool is_storable_control(unsigned char code) {
   switch (code) {
-    case 1: case 4: case 15: case 16: case 17: case 19:
-    case 22: case 23: case 24: case 25: case 26:
+    case 1:
+    case 4:
+    case 15:
+    case 16:
+    case 17:
+    case 19:
+    case 22:
+    case 23:
+    case 24:
+    case 25:
+    case 26:
       return true;
     default:
       return false;
@@ -74,22 +83,51 @@ void LineEditor::control_key(unsigned char code) {
       }
       break;
     }
-    case 2: insert_ = false; word_left(); break;
-    case 6: insert_ = false; word_right(); break;
-    case 5: insert_ = false; erase(cursor_, answer_.size() - cursor_); break;
-    case 11: insert_ = false; move_to(0); break;
-    case 14: insert_ = false; move_to(answer_.size()); break;
-    case 18: insert_ = !insert_; break;
-    case 20: screen_.toggle_key_line(); break;
-    case 21: case 27:  // Ctrl-U, Esc: erase the whole answer
+    case 2:
+      insert_ = false;
+      word_left();
+      break;
+    case 6:
+      insert_ = false;
+      word_right();
+      break;
+    case 5:
+      insert_ = false;
+      erase(cursor_, answer_.size() - cursor_);
+      break;
+    case 11:
+      insert_ = false;
+      move_to(0);
+      break;
+    case 14:
+      insert_ = false;
+      move_to(answer_.size());
+      break;
+    case 18:
+      insert_ = !insert_;
+      break;
+    case 20:
+      screen_.toggle_key_line();
+      break;
+    case 21:
+    case 27:  // Ctrl-U, Esc: erase the whole answer
       insert_ = false;
       move_to(0);
       erase(0, answer_.size());
       break;
-    case 28: extended_key(scan::right); break;
-    case 29: extended_key(scan::left); break;
-    case 0: case 7: case 12: screen_.beep(); break;
-    default: break;  // line feed and the remaining control keys do nothing
+    case 28:
+      extended_key(scan::right);
+      break;
+    case 29:
+      extended_key(scan::left);
+      break;
+    case 0:
+    case 7:
+    case 12:
+      screen_.beep();
+      break;
+    default:
+      break;  // line feed and the remaining control keys do nothing
   }
 }
 
@@ -111,15 +149,33 @@ void LineEditor::extended_key(unsigned char scan) {
         screen_.beep();
       }
       break;
-    case scan::home: control_key(11); break;
-    case scan::end: control_key(14); break;
-    case scan::ctrl_left: control_key(2); break;
-    case scan::ctrl_right: control_key(6); break;
-    case scan::ctrl_end: control_key(5); break;
-    case scan::ins: control_key(18); break;
-    case scan::del: erase(cursor_, 1); break;
-    case scan::up: case scan::down: screen_.beep(); break;
-    default: break;
+    case scan::home:
+      control_key(11);
+      break;
+    case scan::end:
+      control_key(14);
+      break;
+    case scan::ctrl_left:
+      control_key(2);
+      break;
+    case scan::ctrl_right:
+      control_key(6);
+      break;
+    case scan::ctrl_end:
+      control_key(5);
+      break;
+    case scan::ins:
+      control_key(18);
+      break;
+    case scan::del:
+      erase(cursor_, 1);
+      break;
+    case scan::up:
+    case scan::down:
+      screen_.beep();
+      break;
+    default:
+      break;
   }
 }
 

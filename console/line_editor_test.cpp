@@ -9,7 +9,9 @@
 namespace console {
 namespace {
 
-Text ext(char scan) { return Text{'\0', scan}; }
+Text ext(char scan) {
+  return Text{'\0', scan};
+}
 const Text left = ext(75), right = ext(77), home = ext(71), end = ext(79), del = ext(83),
            ins = ext(82), ctrl_left = ext(115), ctrl_right = ext(116), ctrl_end = ext(117),
            up = ext(72);
@@ -68,12 +70,17 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"overwrite", keys({"abc", left, left, "X"}), "aXc", 2},
         EditCase{"insert", keys({"abc", left, left, ins, "XY"}), "aXYbc", 3},
         EditCase{"backspace_middle", keys({"abcd", left, backspace}), "abd", 2},
-        EditCase{"backspace_at_start_deletes_under_cursor", keys({"abc", home, backspace}), "bc", 0},
+        EditCase{"backspace_at_start_deletes_under_cursor", keys({"abc", home, backspace}), "bc",
+                 0},
         EditCase{"del", keys({"abc", home, del}), "bc", 0},
         EditCase{"right_at_end_appends_blank", keys({"ab", right, "c"}), "ab c", 4},
-        EditCase{"home_end", keys({"abc", home, "X", end, "Y"}), "Xbc" "Y", 4},
+        EditCase{"home_end", keys({"abc", home, "X", end, "Y"}),
+                 "Xbc"
+                 "Y",
+                 4},
         EditCase{"ctrl_keys_move", keys({"abc", "\x0b", "X", "\x0e", "\x1d", "Y"}), "XbY", 3},
-        EditCase{"word_left", keys({"one two3 four", ctrl_left, ctrl_left, "X"}), "one Xwo3 four", 5},
+        EditCase{"word_left", keys({"one two3 four", ctrl_left, ctrl_left, "X"}), "one Xwo3 four",
+                 5},
         EditCase{"word_right", keys({"one, two", home, ctrl_right, "X"}), "one, Xwo", 6},
         EditCase{"ctrl_end_erases_to_end", keys({"abcdef", left, left, left, ctrl_end}), "abc", 3},
         EditCase{"esc_erases_all", keys({"abc", esc, "z"}), "z", 1},

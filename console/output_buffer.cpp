@@ -1,7 +1,8 @@
 #include "console/output_buffer.h"
 
-#include <cerrno>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace console {
 

@@ -16,8 +16,17 @@ void ScreenModel::print(const Text& bytes) {
   for (const char c : bytes) {
     const auto byte = static_cast<unsigned char>(c);
     switch (byte) {
-      case 7: case 8: case 9: case 10: case 11: case 12: case 13:
-      case 28: case 29: case 30: case 31:
+      case 7:
+      case 8:
+      case 9:
+      case 10:
+      case 11:
+      case 12:
+      case 13:
+      case 28:
+      case 29:
+      case 30:
+      case 31:
         act_on_control(byte);
         break;
       default:
@@ -86,17 +95,39 @@ void ScreenModel::tab() {
 
 void ScreenModel::act_on_control(unsigned char byte) {
   switch (byte) {
-    case 7: beep(); break;
-    case 8: move_cursor(row_, pending_ ? col_ : col_ - 1); break;
-    case 9: tab(); break;
-    case 10: case 13: line_end(); break;
-    case 11: move_cursor(1, 0); break;
-    case 12: clear(); break;
-    case 28: move_cursor(row_, col_ + 1); break;
-    case 29: move_cursor(row_, col_ - 1); break;
-    case 30: move_cursor(row_ - 1, col_); break;
-    case 31: move_cursor(row_ + 1, col_); break;
-    default: break;
+    case 7:
+      beep();
+      break;
+    case 8:
+      move_cursor(row_, pending_ ? col_ : col_ - 1);
+      break;
+    case 9:
+      tab();
+      break;
+    case 10:
+    case 13:
+      line_end();
+      break;
+    case 11:
+      move_cursor(1, 0);
+      break;
+    case 12:
+      clear();
+      break;
+    case 28:
+      move_cursor(row_, col_ + 1);
+      break;
+    case 29:
+      move_cursor(row_, col_ - 1);
+      break;
+    case 30:
+      move_cursor(row_ - 1, col_);
+      break;
+    case 31:
+      move_cursor(row_ + 1, col_);
+      break;
+    default:
+      break;
   }
 }
 

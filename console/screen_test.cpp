@@ -1,12 +1,13 @@
 // The screen model and print statements on it: zones, the fit check, wraps,
 // scrolling and the control bytes, read back from the model's cells.
+#include "console/screen.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "console/channel.h"
-#include "console/screen.h"
 #include "console/screen_channel.h"
 #include "console/transcript.h"
 
@@ -33,7 +34,9 @@ class ScreenTest : public ::testing::Test {
 };
 
 TEST_F(ScreenTest, NumbersCarryASignPositionAndATrailingBlank) {
-  print({{Real32(-5), PrintSep::join}, {Real32(0.5f), PrintSep::join}, {Int16(7), PrintSep::newline}});
+  print({{Real32(-5), PrintSep::join},
+         {Real32(0.5f), PrintSep::join},
+         {Int16(7), PrintSep::newline}});
   EXPECT_EQ(row(1), "-5  .5  7");
 }
 
@@ -63,7 +66,9 @@ TEST_F(ScreenTest, NumberThatFitsOnlyWithoutItsBlankStartsTheNextLine) {
 
 TEST_F(ScreenTest, LongItemWrapsAtTheEdgeFromColumnZeroButEndsALineFirstElsewhere) {
   const Text long_text(100, 'z');
-  print({{long_text, PrintSep::newline}, {Text(10, '-'), PrintSep::join}, {long_text, PrintSep::newline}});
+  print({{long_text, PrintSep::newline},
+         {Text(10, '-'), PrintSep::join},
+         {long_text, PrintSep::newline}});
   EXPECT_EQ(row(1), std::string(80, 'z'));
   EXPECT_EQ(row(2), std::string(20, 'z'));
   EXPECT_EQ(row(3), std::string(10, '-'));

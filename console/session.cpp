@@ -361,7 +361,9 @@ class Session {
 
 Session* g_session = nullptr;
 
-Session& session() { return *g_session; }
+Session& session() {
+  return *g_session;
+}
 
 void print_help(const Program& program) {
   std::printf(
@@ -385,8 +387,8 @@ std::optional<int> command_line(const Program& program, int argc, char** argv) {
     std::printf("%s %s\n", program.command, SUITE_VERSION);
     return 0;
   }
-  std::fprintf(stderr, "%s: unexpected argument '%s' (try '%s --help')\n", program.command,
-               argv[1], program.command);
+  std::fprintf(stderr, "%s: unexpected argument '%s' (try '%s --help')\n", program.command, argv[1],
+               program.command);
   return 2;
 }
 
@@ -396,15 +398,21 @@ void at_statement() {
   if (g_session) session().at_statement();
 }
 
-const ScreenModel& screen_model() { return session().model(); }
+const ScreenModel& screen_model() {
+  return session().model();
+}
 
-void print_item(const Value& value, PrintSep sep) { print_item(session().channel(), value, sep); }
+void print_item(const Value& value, PrintSep sep) {
+  print_item(session().channel(), value, sep);
+}
 
 void print_using(const Text& pattern, const Value& value, PrintSep sep) {
   print_using(session().channel(), pattern, value, sep);
 }
 
-void print_line(const Text& text) { print_item(Value(text), PrintSep::newline); }
+void print_line(const Text& text) {
+  print_item(Value(text), PrintSep::newline);
+}
 
 void blank_lines(int count) {
   for (int i = 0; i < count; ++i) print_line();
@@ -428,13 +436,21 @@ void input_values(const Text& prompt, bool question_mark, std::initializer_list<
   session().input_values(prompt, question_mark, targets);
 }
 
-Text poll_key() { return session().poll_key(); }
+Text poll_key() {
+  return session().poll_key();
+}
 
-Text wait_key() { return session().wait_key(); }
+Text wait_key() {
+  return session().wait_key();
+}
 
-void line_label(int label) { session().mark_label(label); }
+void line_label(int label) {
+  session().mark_label(label);
+}
 
-void no_line_label() { session().mark_label(-1); }
+void no_line_label() {
+  session().mark_label(-1);
+}
 
 int run(const Program& program, int argc, char** argv) {
   if (const std::optional<int> status = command_line(program, argc, argv)) return *status;

@@ -17,7 +17,8 @@ std::string cursor_to(int row, int col) {
 
 }  // namespace
 
-TerminalView::TerminalView(const ScreenModel& model, OutputBuffer& out) : model_(model), out_(out) {}
+TerminalView::TerminalView(const ScreenModel& model, OutputBuffer& out)
+    : model_(model), out_(out) {}
 
 void TerminalView::set_size(int rows, int cols) {
   rows_ = rows;
@@ -104,7 +105,9 @@ void TerminalView::cleared() {
   if (model_.key_line_visible() && has_key_line_row()) draw_row(ScreenModel::rows);
 }
 
-void TerminalView::beep() { out_.append('\a'); }
+void TerminalView::beep() {
+  out_.append('\a');
+}
 
 void TerminalView::key_line_toggled() {
   if (!large_enough_ || !has_key_line_row()) return;

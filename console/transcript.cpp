@@ -10,8 +10,12 @@ void Transcript::glyph(int, int, unsigned char byte) {
   out_.append(utf8);
 }
 
-void Transcript::next_row(bool) { out_.append('\n'); }
+void Transcript::next_row(bool) {
+  out_.append('\n');
+}
 
-void Transcript::cleared() { out_.append('\f'); }
+void Transcript::cleared() {
+  out_.append('\f');
+}
 
 }  // namespace console

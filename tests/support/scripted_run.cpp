@@ -1,13 +1,12 @@
 #include "tests/support/scripted_run.h"
 
-#include <regex>
-
 #include <poll.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <regex>
 
 #include "tests/support/child_process.h"
 
