@@ -1,0 +1,73 @@
+// The Files panel: each data file can be downloaded, replaced from an
+// uploaded file (a bad one gets the program's own error when it is read) and
+// reset to the sample.
+import { DATA_FILES } from './storage.js';
+
+export function download(name, bytes) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+  link.download = name;
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 0);
+}
+
+function button(text, action) {
+  const control = document.createElement('button');
+  control.type = 'button';
+  control.textContent = text;
+  control.addEventListener('click', action);
+  return control;
+}
+
+export class FilesPanel {
+  constructor(folder) {
+    this.folder = folder;
+    this.panel = document.getElementById('files-panel');
+    this.rows = document.getElementById('file-rows');
+    const toggle = document.getElementById('files-toggle');
+    toggle.addEventListener('click', () => {
+      this.panel.hidden = !this.panel.hidden;
+      toggle.setAttribute('aria-expanded', String(!this.panel.hidden));
+      this.refresh();
+    });
+  }
+
+  async refresh() {
+    if (this.panel.hidden) return;
+    const folder = await this.folder();
+    this.rows.replaceChildren(...DATA_FILES.map((name) => this.row(folder, name)));
+  }
+
+  row(folder, name) {
+    const row = document.createElement('tr');
+    row.dataset.file = name;
+    const title = document.createElement('th');
+    title.textContent = name;
+    const size = document.createElement('td');
+    size.textContent = `${folder.read(name).length} bytes`;
+    const upload = document.createElement('input');
+    upload.type = 'file';
+    upload.hidden = true;
+    upload.addEventListener('change', () => this.replace(name, upload.files[0]));
+    const actions = document.createElement('td');
+    actions.append(
+        button('Download', () => download(name, folder.read(name))),
+        button('Upload…', () => upload.click()), upload,
+        button('Reset to sample', () => this.change(name, () => folder.sample(name))));
+    row.append(title, size, actions);
+    return row;
+  }
+
+  async replace(name, file) {
+    if (!file) return;
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    await this.change(name, () => bytes);
+  }
+
+  async change(name, content) {
+    const folder = await this.folder();
+    folder.replace(name, content());
+    await folder.store();
+    this.refresh();
+  }
+}
