@@ -1,0 +1,353 @@
+// The browser tests: the built site (build-web/site) served on 127.0.0.1 and
+// driven in Debian's headless Chromium through playwright-core. The native
+// programs (build/bin, or SUITE_BIN) run through build-web/native/web_rows
+// give the screens the page must show.
+//
+//   node web/tests/run.mjs [--screenshot PATH] [--figures] [NAME-FILTER]
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { gzipSync } from 'node:zlib';
+import { chromium } from 'playwright-core';
+import { serve } from '../serve.mjs';
+import { BREAK_BUTTON, SCREEN_CASES } from './screens.mjs';
+
+const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+const SITE = join(ROOT, 'build-web/site');
+const WEB_ROWS = join(ROOT, 'build-web/native/web_rows');
+const SAMPLE_EVTCAST = readFileSync(join(ROOT, 'samples/EVTCAST.DAT'), 'latin1');
+const FRAME_MS = 1000 / 60;
+const ENDINGS = {
+  normal: 'The program ended normally.',
+  fatal: 'The program ended with a fatal error.',
+  break: 'The program was stopped with the break key.',
+};
+
+const args = process.argv.slice(2);
+const option = (name) => {
+  const at = args.indexOf(name);
+  return at < 0 ? undefined : args.splice(at, 2)[1];
+};
+const screenshotPath = option('--screenshot');
+const figuresWanted = args.includes('--figures') && args.splice(args.indexOf('--figures'), 1);
+const filter = args[0] ?? '';
+
+// ---- The native reference ---------------------------------------------------
+
+function nativeStep(step) {
+  return step === BREAK_BUTTON ? '\x03' : step;
+}
+
+function nativeRun(program, steps, { files = {}, lpt1 = null } = {}) {
+  const options = Object.entries(files).flatMap(([name, text]) => ['--file', `${name}=${text}`]);
+  if (lpt1) options.push('--lpt1', lpt1);
+  const output = execFileSync(WEB_ROWS, [...options, program, ...steps.map(nativeStep)],
+      { encoding: 'utf8', env: { ...process.env, SUITE_BIN: process.env.SUITE_BIN ?? join(ROOT, 'build/bin') } });
+  return output.split('\n').slice(0, 25);
+}
+
+// ---- The page -------------------------------------------------------------------
+
+let browser;
+let origin;
+
+async function newPage() {
+  const context = await browser.newContext({ acceptDownloads: true, serviceWorkers: 'block' });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  page.errors = errors;
+  return page;
+}
+
+async function settled(page) {
+  await page.waitForFunction(() => window.satkit?.page.session?.settled(), null, { timeout: 5000 });
+}
+
+async function open(page, program) {
+  await page.goto(`${origin}/index.html#${program}`);
+  await settled(page);
+}
+
+async function type(page, steps) {
+  for (const step of steps) {
+    if (step === BREAK_BUTTON) await page.click('#break-button');
+    else await page.evaluate((keys) => window.satkit.term.input(keys, true), step);
+    await settled(page);
+  }
+}
+
+function rows(page) {
+  return page.evaluate(() => {
+    const buffer = window.satkit.term.buffer.active;
+    return Array.from({ length: 25 }, (_, i) => buffer.getLine(buffer.viewportY + i).translateToString(true).replace(/ +$/, ''));
+  });
+}
+
+async function ending(page) {
+  return page.evaluate(() => {
+    const ending = document.getElementById('ending');
+    return ending.hidden ? null : document.getElementById('ending-text').textContent;
+  });
+}
+
+function expectEqual(actual, expected, what) {
+  const a = JSON.stringify(actual, null, 1);
+  const e = JSON.stringify(expected, null, 1);
+  if (a !== e) throw new Error(`${what} differ:\n  page:   ${a}\n  native: ${e}`);
+}
+
+function expect(condition, message) {
+  if (!condition) throw new Error(message);
+}
+
+async function expectScreen(page, program, steps, nativeOptions) {
+  expectEqual(await rows(page), nativeRun(program, steps, nativeOptions), `${program} rows`);
+}
+
+function lpt1Lines(bytes) {
+  const text = Buffer.from(bytes).toString('latin1').replace(/\x1bW[\x00\x0101]/g, '');
+  const lines = text.split(/\r\n/).map((line) => line.trimEnd());
+  while (lines.length && lines.at(-1) === '') lines.pop();
+  return lines;
+}
+
+async function printerLines(page) {
+  const lines = await page.$$eval('#paper .sheet .line', (all) =>
+    all.map((line) => (line.querySelector('.strike')?.textContent ?? '').trimEnd()));
+  while (lines.length && lines.at(-1) === '') lines.pop();
+  return lines;
+}
+
+async function downloadPrinterFile(page) {
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#printer-download')]);
+  return readFileSync(await download.path());
+}
+
+async function performanceMetrics(page) {
+  const session = await page.context().newCDPSession(page);
+  await session.send('Performance.enable');
+  return async () => {
+    const { metrics } = await session.send('Performance.getMetrics');
+    return Object.fromEntries(metrics.map(({ name, value }) => [name, value]));
+  };
+}
+
+// ---- The tests ------------------------------------------------------------------
+
+const tests = [];
+const figures = {};
+function test(name, body) {
+  tests.push({ name, body });
+}
+
+for (const screen of SCREEN_CASES) {
+  test(`same screen as the terminal: ${screen.program}, ${screen.name}`, async (page) => {
+    await open(page, screen.program);
+    await type(page, screen.steps);
+    await expectScreen(page, screen.program, screen.steps);
+    expectEqual(await ending(page), screen.ending && ENDINGS[screen.ending], 'endings');
+  });
+}
+
+test('a changed data file survives a reload', async (page) => {
+  const change = [' ', '2\r', '5\r', '1999\r'];
+  await open(page, 'evtcast');
+  await type(page, change);
+  await page.evaluate(() => window.satkit.page.session.folder.stored());
+  await page.reload();
+  await settled(page);
+  await type(page, [' ']);
+  const native = nativeRun('evtcast', [' '], { files: { 'EVTCAST.DAT': '-2,165,190,200,240,16,"J ON","J OFF","B ON","OMNIS ON"\r\n' } });
+  expectEqual(await rows(page), native, 'evtcast rows after a reload');
+});
+
+test('an uploaded bad file gives the program\'s error; reset brings the sample back', async (page) => {
+  const truncated = SAMPLE_EVTCAST.replace(/,OMNIS ON[\r\n]*$/, '\r\n');
+  await page.goto(`${origin}/index.html`);
+  await page.click('#files-toggle');
+  await page.setInputFiles('#file-rows tr[data-file="EVTCAST.DAT"] input[type=file]',
+      { name: 'EVTCAST.DAT', mimeType: 'text/plain', buffer: Buffer.from(truncated, 'latin1') });
+  await page.waitForSelector(`#file-rows tr[data-file="EVTCAST.DAT"] td:text("${truncated.length} bytes")`);
+  await page.goto(`${origin}/index.html#evtcast`);
+  await settled(page);
+  const steps = [' ', ' '];
+  await type(page, steps);
+  await expectScreen(page, 'evtcast', steps, { files: { 'EVTCAST.DAT': truncated } });
+  expectEqual(await ending(page), ENDINGS.fatal, 'endings');
+  await page.click('#files-toggle');
+  await page.click('#file-rows tr[data-file="EVTCAST.DAT"] button:text("Reset to sample")');
+  await page.waitForSelector(`#file-rows tr[data-file="EVTCAST.DAT"] td:text("${SAMPLE_EVTCAST.length} bytes")`);
+});
+
+test('the printer panel shows the print-out, Download gives LPT1 byte for byte, Tear off empties it', async (page) => {
+  const steps = [' ', '1\r', '2000\r'];
+  await open(page, 'evtcast');
+  await type(page, steps);
+  const scratch = mkdtempSync(join(tmpdir(), 'satkit-web-'));
+  try {
+    nativeRun('evtcast', steps, { lpt1: join(scratch, 'LPT1') });
+    const native = readFileSync(join(scratch, 'LPT1'));
+    await page.click('#printer-toggle');
+    await page.waitForSelector('#paper .sheet');
+    expectEqual(await printerLines(page), lpt1Lines(native), 'printer lines');
+    expect(Buffer.compare(await downloadPrinterFile(page), native) === 0, 'Download LPT1 differs from the native LPT1');
+    const doubleWidth = await page.$$eval('#paper .dw', (cells) => cells.map((cell) => cell.textContent).join(''));
+    expect(doubleWidth.includes('JON'), `double-width event names missing: ${doubleWidth}`);
+  } finally {
+    rmSync(scratch, { recursive: true });
+  }
+  await page.click('#printer-tear-off');
+  await page.waitForFunction(() => !document.querySelector('#paper .sheet'));
+  expectEqual((await downloadPrinterFile(page)).length, 0, 'LPT1 size after Tear off');
+});
+
+test('a program waiting at a prompt runs no script', async (page) => {
+  const idleMs = 2000;
+  await open(page, 'driftfix');
+  const metrics = await performanceMetrics(page);
+  await page.waitForTimeout(200);  // the last frame of the first screen
+  const before = await metrics();
+  await page.waitForTimeout(idleMs);
+  const after = await metrics();
+  figures.idleScriptMs = (after.ScriptDuration - before.ScriptDuration) * 1000;
+  figures.idleTasks = after.TaskCount - before.TaskCount;
+  figures.idleMs = idleMs;
+  expectEqual({ script: after.ScriptDuration, tasks: after.TaskCount },
+      { script: before.ScriptDuration, tasks: before.TaskCount }, 'script time and task count while idle');
+});
+
+test('a typed key is echoed within one animation frame (median of 50 keys)', async (page) => {
+  await open(page, 'driftfix');
+  await page.evaluate(() => {
+    window.echo = { typed: [], shown: [] };
+    const rows = document.querySelector('.xterm-rows');
+    const row = () => rows.children[2].textContent;
+    document.addEventListener('keydown', () => window.echo.typed.push(performance.now()), true);
+    let last = row();
+    new MutationObserver(() => {
+      if (row() !== last) {
+        last = row();
+        window.echo.shown.push(performance.now());
+      }
+    }).observe(rows, { childList: true, subtree: true, characterData: true });
+  });
+  for (let i = 0; i < 50; ++i) {
+    await page.keyboard.press(String(i % 10));
+    await page.waitForFunction((n) => window.echo.shown.length >= n, i + 1);
+  }
+  const { typed, shown } = await page.evaluate(() => window.echo);
+  const latencies = typed.map((t, i) => shown[i] - t).sort((a, b) => a - b);
+  figures.echoMedianMs = latencies[25];
+  figures.echoMaxMs = latencies.at(-1);
+  expect(figures.echoMedianMs <= FRAME_MS, `median key-to-echo ${figures.echoMedianMs.toFixed(1)} ms`);
+  expect((await rows(page))[2].endsWith('0123456789'.repeat(5)), 'the 50 keys on the answer row');
+});
+
+test('the launcher lists the six programs; a run ends with run again and choose another', async (page) => {
+  await page.goto(`${origin}/index.html`);
+  await page.waitForSelector('#program-list li');
+  const programs = await page.$$eval('#program-list li a', (links) => links.map((link) => link.textContent));
+  expectEqual(programs, ['evtcast', 'solocast', 'timekit', 'stampcnv', 'feedz', 'driftfix'], 'programs');
+  const summaries = await page.$$eval('#program-list li span', (spans) => spans.map((span) => span.textContent));
+  expect(summaries.every((summary) => summary.length > 10), `summaries: ${summaries}`);
+  await page.click('#program-list a:text("driftfix")');
+  await settled(page);
+  await type(page, ['0\r', ' ']);
+  expectEqual(await ending(page), ENDINGS.fatal, 'endings');
+  await page.click('#run-again');
+  await settled(page);
+  expect((await rows(page))[2] === 'STARTING MEAN MOTION:', 'a fresh run after Run again');
+  await page.click('#choose-another');
+  await page.waitForSelector('#launcher:not([hidden])');
+});
+
+test('the page works offline once loaded', async () => {
+  const context = await browser.newContext();
+  try {
+    const page = await context.newPage();
+    await page.goto(`${origin}/index.html`);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.reload();
+    await page.waitForFunction(() => navigator.serviceWorker.controller);
+    await context.setOffline(true);
+    await page.goto(`${origin}/index.html#driftfix`);
+    await settled(page);
+    expect((await rows(page))[2] === 'STARTING MEAN MOTION:', 'the program offline');
+  } finally {
+    await context.close();
+  }
+});
+
+if (screenshotPath) {
+  test('screenshot for the README', async (page) => {
+    await page.setViewportSize({ width: 800, height: 640 });
+    await open(page, 'evtcast');
+    await type(page, [' ']);
+    await page.screenshot({ path: screenshotPath });
+  });
+}
+
+// ---- Figures ------------------------------------------------------------------
+
+function siteSize() {
+  const files = readdirSync(SITE).map((name) => readFileSync(join(SITE, name)));
+  return {
+    totalKB: files.reduce((sum, bytes) => sum + bytes.length, 0) / 1024,
+    gzipKB: files.reduce((sum, bytes) => sum + gzipSync(bytes, { level: 9 }).length, 0) / 1024,
+  };
+}
+
+function median(values) {
+  return values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
+}
+
+async function loadTimes() {
+  const firstPrompt = [];
+  const blank = [];
+  for (let i = 0; i < 10; ++i) {
+    const page = await newPage();
+    await page.goto(`${origin}/blank.html`);
+    blank.push(await page.evaluate(() => performance.getEntriesByType('navigation')[0].loadEventEnd));
+    await page.goto(`${origin}/index.html#driftfix`);
+    await settled(page);
+    firstPrompt.push(await page.evaluate(() => performance.now()));
+    await page.context().close();
+  }
+  return { firstPromptMs: median(firstPrompt), blankPageMs: median(blank) };
+}
+
+// ---- Running ------------------------------------------------------------------
+
+async function main() {
+  const server = await serve(SITE, 0, { '/blank.html': '<!doctype html><title>blank</title>' });
+  origin = `http://127.0.0.1:${server.address().port}`;
+  browser = await chromium.launch({ executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium', headless: true });
+  let failed = 0;
+  for (const { name, body } of tests.filter((t) => t.name.includes(filter))) {
+    const page = await newPage();
+    const start = Date.now();
+    try {
+      await body(page);
+      expect(page.errors.length === 0, `page errors: ${page.errors.join('; ')}`);
+      console.log(`ok   ${name} (${Date.now() - start} ms)`);
+    } catch (error) {
+      ++failed;
+      console.log(`FAIL ${name} (${Date.now() - start} ms)\n${error.message}`);
+    } finally {
+      await page.context().close();
+    }
+  }
+  if (figuresWanted) {
+    Object.assign(figures, siteSize(), await loadTimes());
+    console.log(JSON.stringify(figures, (key, value) => (typeof value === 'number' ? Math.round(value * 10) / 10 : value), 1));
+  }
+  await browser.close();
+  server.close();
+  console.log(failed ? `${failed} of the browser tests failed` : 'all browser tests passed');
+  process.exit(failed ? 1 : 0);
+}
+
+await main();
