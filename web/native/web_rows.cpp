@@ -2,12 +2,12 @@
 // after a key script, one row a line (trailing blanks trimmed), for the
 // browser tests to compare the page's screen with.
 //
-//   web_rows [--file NAME=TEXT]... [--lpt1 PATH] PROGRAM STEP...
+//   web_rows [--file NAME=TEXT]... [--copy NAME=PATH]... PROGRAM STEP...
 //
 // The program runs in a fresh folder holding the samples (and the files
 // given); each STEP is the bytes of keys typed at once, sent once the screen
-// has settled after the step before. --lpt1 copies the printer file there
-// after the run.
+// has settled after the step before. --copy copies a file of the folder
+// (the printer file LPT1, a rewritten data file) to PATH after the run.
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -32,7 +32,7 @@ constexpr std::string_view kEndingPrompt = "Hit any key to return to system";
 struct Script {
   std::string program;
   std::vector<std::pair<std::string, std::string>> files;
-  std::string lpt1_copy;
+  std::vector<std::pair<std::string, std::string>> copies;
   std::vector<std::string> steps;
 };
 
@@ -47,17 +47,20 @@ Script parse(int argc, char** argv) {
   for (; i + 1 < argc && std::string_view(argv[i]).starts_with("--"); i += 2) {
     const std::string_view option = argv[i];
     const std::string_view value = argv[i + 1];
-    if (option == "--lpt1") {
-      script.lpt1_copy = value;
+    const std::size_t equals = value.find('=');
+    const std::pair<std::string, std::string> named{value.substr(0, equals),
+                                                    value.substr(equals + 1)};
+    if (option == "--copy") {
+      script.copies.push_back(named);
     } else if (option == "--file") {
-      const std::size_t equals = value.find('=');
-      script.files.emplace_back(value.substr(0, equals), value.substr(equals + 1));
+      script.files.push_back(named);
     } else {
       throw std::runtime_error("unknown option " + std::string(option));
     }
   }
   if (i >= argc)
-    throw std::runtime_error("usage: web_rows [--file NAME=TEXT]... [--lpt1 PATH] PROGRAM STEP...");
+    throw std::runtime_error(
+        "usage: web_rows [--file NAME=TEXT]... [--copy NAME=PATH]... PROGRAM STEP...");
   script.program = argv[i++];
   script.steps.assign(argv + i, argv + argc);
   return script;
@@ -95,9 +98,9 @@ int main(int argc, char** argv) try {
     settle(term);
   }
   for (const std::string& row : term.rows()) std::printf("%s\n", row.c_str());
-  if (!script.lpt1_copy.empty()) {
-    std::ofstream copy(script.lpt1_copy, std::ios::binary);
-    if (dir.exists("LPT1")) copy << dir.read_file("LPT1");
+  for (const auto& [name, path] : script.copies) {
+    std::ofstream copy(path, std::ios::binary);
+    if (dir.exists(name)) copy << dir.read_file(name);
   }
   return 0;
 } catch (const std::exception& error) {

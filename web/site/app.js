@@ -15,7 +15,7 @@ const ENDINGS = {
   130: 'The program was stopped with the break key.',
 };
 
-const compiled = WebAssembly.compileStreaming(fetch('satkit.wasm'));
+const compiled = self.satkitWasm ?? WebAssembly.compileStreaming(fetch('satkit.wasm'));
 const encoder = new TextEncoder();
 
 function instantiate(host) {
@@ -31,9 +31,10 @@ function instantiate(host) {
 
 // What the program's host calls (browser_host.js), for one run.
 class Session {
-  constructor(term, onEnded) {
-    this.term = term;
-    this.onEnded = onEnded;
+  constructor() {
+    this.term = null;
+    this.onEnded = null;
+    this.programs = [];
     this.keys = [];
     this.breakRequested = false;
     this.wakeUp = null;
@@ -99,7 +100,9 @@ class Session {
     this.onEnded(status);
   }
 
-  describe() {}
+  describe(command, summary) {
+    this.programs.push({ command, summary });
+  }
 
   // Nothing left to do until the user types: the program waits for a key
   // with no time limit, and the screen shows everything it wrote.
@@ -109,12 +112,14 @@ class Session {
   }
 }
 
-// The launcher's lines, from the programs themselves.
-async function describePrograms() {
-  const programs = [];
-  const module = await instantiate({ describe: (command, summary) => programs.push({ command, summary }) });
-  module._satkit_describe_programs();
-  return { module, programs };
+// A module instance with its folder loaded, ready to run a program; it also
+// gives the launcher's lines, from the programs themselves.
+async function prepare() {
+  const session = new Session();
+  session.module = await instantiate(session);
+  session.module._satkit_describe_programs();
+  session.folder = await Folder.open(session.module);
+  return session;
 }
 
 function element(id) {
@@ -136,26 +141,22 @@ function showLauncher(programs) {
 }
 
 class Page {
-  constructor(term, programs, pageModule) {
+  constructor(term, prepared) {
     this.term = term;
-    this.programs = programs;
-    this.pageModule = pageModule;
-    this.session = null;
+    this.prepared = prepared;  // the first run's instance, made while the page loads
+    this.programs = prepared.programs;
+    this.session = prepared;
     this.program = null;
     this.files = new FilesPanel(() => this.folder());
-    this.printer = new PrinterPanel(() => this.folder(), pageModule);
-    this.pageFolder = null;
+    this.printer = new PrinterPanel(() => this.folder(), prepared.module);
   }
 
-  // The folder of the running (or last) program, else the page's own.
+  // The folder of the running program, else that of the last instance, loaded
+  // again for what other runs stored since.
   async folder() {
-    if (this.session && this.session.folder) {
-      if (this.session.status !== null) await this.session.folder.load();
-      return this.session.folder;
-    }
-    if (!this.pageFolder) this.pageFolder = await Folder.open(this.pageModule);
-    else await this.pageFolder.load();
-    return this.pageFolder;
+    const { folder } = this.session;
+    if (this.session.status !== null || this.session === this.prepared) await folder.load();
+    return folder;
   }
 
   route() {
@@ -165,7 +166,6 @@ class Page {
   }
 
   showLauncher() {
-    this.session = null;
     this.program = null;
     element('console').hidden = true;
     element('launcher').hidden = false;
@@ -181,12 +181,14 @@ class Page {
     document.title = `${command} - satkit`;
     this.term.reset();
     this.term.focus();
-    const session = new Session(this.term, (status) => this.ended(session, status));
+    const ready = this.prepared ? Promise.resolve(this.prepared) : prepare();
+    this.prepared = null;
+    const session = await ready;
     this.session = session;
-    const module = await instantiate(session);
-    session.folder = await Folder.open(module);
-    if (this.session !== session) return;  // another program was chosen meanwhile
-    module.callMain([command]);
+    session.term = this.term;
+    session.onEnded = (status) => this.ended(session, status);
+    if (this.program !== command) return;  // another choice was made meanwhile
+    session.module.callMain([command]);
   }
 
   ended(session, status) {
@@ -200,11 +202,12 @@ class Page {
   }
 
   typed(text) {
-    if (this.session) this.session.typed(text);
+    if (this.session.term) this.session.typed(text);
   }
 }
 
 async function start() {
+  const prepared = prepare();
   await document.fonts.load(FONT);
   const term = new Terminal({
     cols: 80,
@@ -217,12 +220,11 @@ async function start() {
     theme: { background: '#101010', foreground: '#c0c0c0', cursor: '#c0c0c0' },
   });
   term.open(element('terminal'));
-  const { module, programs } = await describePrograms();
-  showLauncher(programs);
-  const page = new Page(term, programs, module);
+  const page = new Page(term, await prepared);
+  showLauncher(page.programs);
   term.onData((text) => page.typed(text));
   element('break-button').addEventListener('click', () => {
-    if (page.session) page.session.requestBreak();
+    page.session.requestBreak();
     term.focus();
   });
   element('run-again').addEventListener('click', () => page.run(page.program));

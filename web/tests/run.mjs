@@ -4,7 +4,7 @@
 // give the screens the page must show.
 //
 //   node web/tests/run.mjs [--screenshot PATH] [--figures] [NAME-FILTER]
-import { execFileSync } from 'node:child_process';
+import { execFile } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -40,12 +40,25 @@ function nativeStep(step) {
   return step === BREAK_BUTTON ? '\x03' : step;
 }
 
-function nativeRun(program, steps, { files = {}, lpt1 = null } = {}) {
-  const options = Object.entries(files).flatMap(([name, text]) => ['--file', `${name}=${text}`]);
-  if (lpt1) options.push('--lpt1', lpt1);
-  const output = execFileSync(WEB_ROWS, [...options, program, ...steps.map(nativeStep)],
-      { encoding: 'utf8', env: { ...process.env, SUITE_BIN: process.env.SUITE_BIN ?? join(ROOT, 'build/bin') } });
-  return output.split('\n').slice(0, 25);
+// The rows the native program shows after `steps`, and the bytes of the
+// files named in `keep` after the run. Started before the page's run, so the
+// two go on side by side.
+async function nativeRun(program, steps, { files = {}, keep = [] } = {}) {
+  const scratch = mkdtempSync(join(tmpdir(), 'satkit-web-'));
+  const options = [
+    ...Object.entries(files).flatMap(([name, text]) => ['--file', `${name}=${text}`]),
+    ...keep.flatMap((name) => ['--copy', `${name}=${join(scratch, name)}`]),
+  ];
+  const env = { ...process.env, SUITE_BIN: process.env.SUITE_BIN ?? join(ROOT, 'build/bin') };
+  try {
+    const output = await new Promise((done, fail) =>
+      execFile(WEB_ROWS, [...options, program, ...steps.map(nativeStep)], { encoding: 'utf8', env },
+          (error, stdout) => (error ? fail(error) : done(stdout))));
+    const kept = Object.fromEntries(keep.map((name) => [name, readFileSync(join(scratch, name))]));
+    return { rows: output.split('\n').slice(0, 25), kept };
+  } finally {
+    rmSync(scratch, { recursive: true });
+  }
 }
 
 // ---- The page -------------------------------------------------------------------
@@ -103,12 +116,24 @@ function expect(condition, message) {
   if (!condition) throw new Error(message);
 }
 
-async function expectScreen(page, program, steps, nativeOptions) {
-  expectEqual(await rows(page), nativeRun(program, steps, nativeOptions), `${program} rows`);
+async function expectScreen(page, native, what) {
+  expectEqual(await rows(page), (await native).rows, `${what} rows`);
 }
 
+async function downloadFile(page, button) {
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click(button)]);
+  return readFileSync(await download.path());
+}
+
+function expectSameBytes(actual, expected, what) {
+  expect(Buffer.compare(actual, expected) === 0,
+      `${what} differs: ${JSON.stringify(actual.toString('latin1'))} against ${JSON.stringify(expected.toString('latin1'))}`);
+}
+
+// The printed lines as text: a blank in double width moves on by two columns.
 function lpt1Lines(bytes) {
-  const text = Buffer.from(bytes).toString('latin1').replace(/\x1bW[\x00\x0101]/g, '');
+  const text = Buffer.from(bytes).toString('latin1')
+      .replace(/\x1bW[\x011]([^\x1b]*)\x1bW[\x000]/g, (_, wide) => wide.replaceAll(' ', '  '));
   const lines = text.split(/\r\n/).map((line) => line.trimEnd());
   while (lines.length && lines.at(-1) === '') lines.pop();
   return lines;
@@ -119,11 +144,6 @@ async function printerLines(page) {
     all.map((line) => (line.querySelector('.strike')?.textContent ?? '').trimEnd()));
   while (lines.length && lines.at(-1) === '') lines.pop();
   return lines;
-}
-
-async function downloadPrinterFile(page) {
-  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#printer-download')]);
-  return readFileSync(await download.path());
 }
 
 async function performanceMetrics(page) {
@@ -145,23 +165,29 @@ function test(name, body) {
 
 for (const screen of SCREEN_CASES) {
   test(`same screen as the terminal: ${screen.program}, ${screen.name}`, async (page) => {
+    const native = nativeRun(screen.program, screen.steps);
     await open(page, screen.program);
     await type(page, screen.steps);
-    await expectScreen(page, screen.program, screen.steps);
+    await expectScreen(page, native, screen.program);
     expectEqual(await ending(page), screen.ending && ENDINGS[screen.ending], 'endings');
   });
 }
 
-test('a changed data file survives a reload', async (page) => {
+test('a rewritten data file survives a reload, byte for byte as the native one', async (page) => {
   const change = [' ', '2\r', '5\r', '1999\r'];
+  const changed = nativeRun('evtcast', change, { keep: ['EVTCAST.DAT'] });
   await open(page, 'evtcast');
   await type(page, change);
   await page.evaluate(() => window.satkit.page.session.folder.stored());
   await page.reload();
   await settled(page);
   await type(page, [' ']);
-  const native = nativeRun('evtcast', [' '], { files: { 'EVTCAST.DAT': '-2,165,190,200,240,16,"J ON","J OFF","B ON","OMNIS ON"\r\n' } });
-  expectEqual(await rows(page), native, 'evtcast rows after a reload');
+  const settings = (await changed).kept['EVTCAST.DAT'];
+  await expectScreen(page, nativeRun('evtcast', [' '], { files: { 'EVTCAST.DAT': settings.toString('latin1') } }),
+      'evtcast after a reload');
+  await page.click('#files-toggle');
+  expectSameBytes(await downloadFile(page, '#file-rows tr[data-file="EVTCAST.DAT"] button:text("Download")'),
+      settings, 'EVTCAST.DAT');
 });
 
 test('an uploaded bad file gives the program\'s error; reset brings the sample back', async (page) => {
@@ -171,52 +197,48 @@ test('an uploaded bad file gives the program\'s error; reset brings the sample b
   await page.setInputFiles('#file-rows tr[data-file="EVTCAST.DAT"] input[type=file]',
       { name: 'EVTCAST.DAT', mimeType: 'text/plain', buffer: Buffer.from(truncated, 'latin1') });
   await page.waitForSelector(`#file-rows tr[data-file="EVTCAST.DAT"] td:text("${truncated.length} bytes")`);
+  const steps = [' ', ' '];
+  const native = nativeRun('evtcast', steps, { files: { 'EVTCAST.DAT': truncated } });
   await page.goto(`${origin}/index.html#evtcast`);
   await settled(page);
-  const steps = [' ', ' '];
   await type(page, steps);
-  await expectScreen(page, 'evtcast', steps, { files: { 'EVTCAST.DAT': truncated } });
+  await expectScreen(page, native, 'evtcast');
   expectEqual(await ending(page), ENDINGS.fatal, 'endings');
-  await page.click('#files-toggle');
   await page.click('#file-rows tr[data-file="EVTCAST.DAT"] button:text("Reset to sample")');
   await page.waitForSelector(`#file-rows tr[data-file="EVTCAST.DAT"] td:text("${SAMPLE_EVTCAST.length} bytes")`);
 });
 
 test('the printer panel shows the print-out, Download gives LPT1 byte for byte, Tear off empties it', async (page) => {
   const steps = [' ', '1\r', '2000\r'];
+  const native = nativeRun('evtcast', steps, { keep: ['LPT1'] });
   await open(page, 'evtcast');
   await type(page, steps);
-  const scratch = mkdtempSync(join(tmpdir(), 'satkit-web-'));
-  try {
-    nativeRun('evtcast', steps, { lpt1: join(scratch, 'LPT1') });
-    const native = readFileSync(join(scratch, 'LPT1'));
-    await page.click('#printer-toggle');
-    await page.waitForSelector('#paper .sheet');
-    expectEqual(await printerLines(page), lpt1Lines(native), 'printer lines');
-    expect(Buffer.compare(await downloadPrinterFile(page), native) === 0, 'Download LPT1 differs from the native LPT1');
-    const doubleWidth = await page.$$eval('#paper .dw', (cells) => cells.map((cell) => cell.textContent).join(''));
-    expect(doubleWidth.includes('JON'), `double-width event names missing: ${doubleWidth}`);
-  } finally {
-    rmSync(scratch, { recursive: true });
-  }
+  const printed = (await native).kept.LPT1;
+  await page.click('#printer-toggle');
+  await page.waitForSelector('#paper .sheet');
+  expectEqual(await printerLines(page), lpt1Lines(printed), 'printer lines');
+  expectSameBytes(await downloadFile(page, '#printer-download'), printed, 'LPT1');
+  const doubleWidth = await page.$$eval('#paper .dw', (cells) => cells.map((cell) => cell.textContent).join(''));
+  expect(doubleWidth.includes('JON'), `double-width event names missing: ${doubleWidth}`);
   await page.click('#printer-tear-off');
   await page.waitForFunction(() => !document.querySelector('#paper .sheet'));
-  expectEqual((await downloadPrinterFile(page)).length, 0, 'LPT1 size after Tear off');
+  expectEqual((await downloadFile(page, '#printer-download')).length, 0, 'LPT1 size after Tear off');
 });
 
+// Chromium's Performance metrics have no task count any more; script time,
+// layouts and style recalculations together show that nothing runs.
 test('a program waiting at a prompt runs no script', async (page) => {
   const idleMs = 2000;
   await open(page, 'driftfix');
   const metrics = await performanceMetrics(page);
-  await page.waitForTimeout(200);  // the last frame of the first screen
+  await page.waitForTimeout(1000);  // xterm.js fades its scroll bar out 400 ms after output
   const before = await metrics();
   await page.waitForTimeout(idleMs);
   const after = await metrics();
+  const work = (m) => ({ script: m.ScriptDuration, layouts: m.LayoutCount, styles: m.RecalcStyleCount });
   figures.idleScriptMs = (after.ScriptDuration - before.ScriptDuration) * 1000;
-  figures.idleTasks = after.TaskCount - before.TaskCount;
   figures.idleMs = idleMs;
-  expectEqual({ script: after.ScriptDuration, tasks: after.TaskCount },
-      { script: before.ScriptDuration, tasks: before.TaskCount }, 'script time and task count while idle');
+  expectEqual(work(after), work(before), 'script time, layouts and style recalculations while idle');
 });
 
 test('a typed key is echoed within one animation frame (median of 50 keys)', async (page) => {
@@ -260,6 +282,8 @@ test('the launcher lists the six programs; a run ends with run again and choose 
   await page.click('#run-again');
   await settled(page);
   expect((await rows(page))[2] === 'STARTING MEAN MOTION:', 'a fresh run after Run again');
+  await type(page, ['\x03', ' ']);
+  expectEqual(await ending(page), ENDINGS.break, 'endings');
   await page.click('#choose-another');
   await page.waitForSelector('#launcher:not([hidden])');
 });
