@@ -49,7 +49,7 @@ export class Folder {
         seeded = true;
       }
     }
-    if (seeded) await this.store();
+    if (seeded) this.store();  // stored() waits for it
   }
 
   sample(name) {
