@@ -105,7 +105,7 @@ async function start() {
     fontFamily: 'SatkitMono, monospace',
     fontSize: 16,
     cursorBlink: false,
-    scrollback: 200,
+    scrollback: 0,  // the screen is the 25 rows, as on the machine the programs were made for
     screenReaderMode: true,
     theme: { background: '#101010', foreground: '#c0c0c0', cursor: '#c0c0c0' },
   });

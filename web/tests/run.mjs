@@ -231,7 +231,9 @@ test('a program waiting at a prompt runs no script', async (page) => {
   const idleMs = 2000;
   await open(page, 'driftfix');
   const metrics = await performanceMetrics(page);
-  await page.waitForTimeout(1000);  // xterm.js fades its scroll bar out 400 ms after output
+  // xterm.js ends its deferred work after output (the scroll bar's fade, the
+  // screen reader's rows) within about 700 ms; from then on nothing may run.
+  await page.waitForTimeout(1000);
   const before = await metrics();
   await page.waitForTimeout(idleMs);
   const after = await metrics();
@@ -307,7 +309,7 @@ test('the page works offline once loaded', async () => {
 
 if (screenshotPath) {
   test('screenshot for the README', async (page) => {
-    await page.setViewportSize({ width: 800, height: 640 });
+    await page.setViewportSize({ width: 960, height: 660 });
     await open(page, 'evtcast');
     await type(page, [' ']);
     await page.screenshot({ path: screenshotPath });
