@@ -1,5 +1,6 @@
 // evtcast: predicts the four mode events of one orbit from the settings kept
 // in EVTCAST.DAT, shows them and logs them on the printer, then ends.
+#include <algorithm>
 #include <array>
 
 #include "console/console.h"
@@ -68,12 +69,25 @@ void change_correction() {
   console::close(kSettingsFile);
 }
 
-void change_names_and_counts() {
+// EVTCAST.DAT has no escape for a double quote: a name holding one would end
+// its field early when the file is read back and shift the names after it.
+// Such an answer is refused the way the console refuses one it cannot store.
+void ask_names() {
   std::array<Text, 4>& names = settings.event_names;
+  for (;;) {
+    console::input_values("SAMPLE: MODE B, MODE JL, MODE S, OFF   ", false,
+                          {&names[0], &names[1], &names[2], &names[3]});
+    const auto holds_a_quote = [](const Text& name) { return name.find('"') != Text::npos; };
+    if (std::none_of(names.begin(), names.end(), holds_a_quote)) return;
+    console::print_line();
+    console::print_line("Redo from start");
+  }
+}
+
+void change_names_and_counts() {
   std::array<Real64, 4>& counts = settings.ma_counts;
   console::print_line("SELECT FOUR MODE NAMES (separated by commas)");
-  console::input_values("SAMPLE: MODE B, MODE JL, MODE S, OFF   ", false,
-                        {&names[0], &names[1], &names[2], &names[3]});
+  ask_names();
   console::input_values("SELECT FOUR MEAN ANOMOLY COUNTS (separated by commas): ", false,
                         {&counts[0], &counts[1], &counts[2], &counts[3]});
   save_settings();
