@@ -7,16 +7,23 @@
 
 namespace {
 
+using console::Channel;
+using console::chosen_entry;
 using console::clear_screen;
+using console::end_program;
 using console::input_values;
 using console::is_one_of;
 using console::line_label;
 using console::MenuEntry;
+using console::no_line_label;
 using console::print_item;
 using console::print_line;
+using console::printer;
 using console::PrintSep;
 using console::Real32;
+using console::round_to_int32;
 using console::Text;
+using console::wait_key;
 
 Real32 selection;
 Real32 day, hours, minutes;
@@ -25,7 +32,7 @@ Text hex;
 Text entry;
 stampcnv::DayTime day_time;
 
-// ---- The menu -----------------------------------------------------------------
+// ---- The menu ---------------------------------------------------------------
 
 void show_menu() {
   print_line();
@@ -40,14 +47,14 @@ void show_menu() {
   print_line();
 }
 
-// ---- The print-out question ------------------------------------------------------
+// ---- The print-out question -------------------------------------------------
 
 // Keys other than n and N print: only a clear no skips the print-out.
 bool print_out_wanted() {
-  return !is_one_of(console::wait_key(), {"n", "N"});
+  return !is_one_of(wait_key(), {"n", "N"});
 }
 
-// ---- Decimal to Hex --------------------------------------------------------------
+// ---- Decimal to Hex ---------------------------------------------------------
 
 void decimal_to_hex() {
   print_line("Decimal to Hex conversion.  QM4TRV");
@@ -62,7 +69,7 @@ void decimal_to_hex() {
   total = stampcnv::total_seconds(day, hours, minutes);
   print_line();
   stamp = stampcnv::stamp_of(total);
-  hex = stampcnv::hex_text(console::round_to_int32(stamp));
+  hex = stampcnv::hex_text(round_to_int32(stamp));
   print_line();
   print_item(stamp, PrintSep::join);
   print_item("  decimal is ", PrintSep::join);
@@ -71,7 +78,7 @@ void decimal_to_hex() {
   print_line("   Do you want a print-out? y or n ");
   line_label(66);
   if (!print_out_wanted()) return;
-  console::Channel& paper = console::printer();
+  Channel& paper = printer();
   print_item(paper, day, PrintSep::join);
   print_item(paper, "Julian Day,", PrintSep::join);
   print_item(paper, hours, PrintSep::join);
@@ -88,7 +95,7 @@ void blank_line_then_decimal_to_hex() {
   decimal_to_hex();
 }
 
-// ---- Hex to Decimal --------------------------------------------------------------
+// ---- Hex to Decimal ---------------------------------------------------------
 
 void hex_to_decimal() {
   // Laid out after Decimal to Hex, so a failure here reports its label.
@@ -112,7 +119,7 @@ void hex_to_decimal() {
   print_line("        Do you want print-out? y or n   :       ");
   line_label(100);
   if (!print_out_wanted()) return;
-  console::Channel& paper = console::printer();
+  Channel& paper = printer();
   print_item(paper, entry, PrintSep::join);
   print_item(paper, " HEX TIME is ", PrintSep::join);
   print_item(paper, day_time.day, PrintSep::join);
@@ -123,13 +130,13 @@ void hex_to_decimal() {
   print_item(paper, "MINUTES", PrintSep::newline);
 }
 
-// ---- Back to DOS -----------------------------------------------------------------
+// ---- Back to DOS ------------------------------------------------------------
 
 void back_to_dos() {
-  console::end_program();
+  end_program();
 }
 
-// ---- The program -----------------------------------------------------------------
+// ---- The program ------------------------------------------------------------
 
 using Conversion = void (*)();
 
@@ -138,11 +145,11 @@ constexpr MenuEntry<Real32, Conversion> kMenu[] = {
 
 // Any number the menu does not list runs Decimal to Hex.
 void menu_pass() {
-  console::no_line_label();
+  no_line_label();
   clear_screen();
   show_menu();
   input_values("       Select now: ", true, {&selection});
-  const auto* chosen = console::chosen_entry(selection, kMenu);
+  const auto* chosen = chosen_entry(selection, kMenu);
   (chosen ? chosen->action : &decimal_to_hex)();
 }
 

@@ -9,17 +9,21 @@
 namespace {
 
 using console::blank_lines;
+using console::chosen_entry;
 using console::clear_screen;
+using console::end_program;
 using console::input_values;
 using console::is_one_of;
 using console::line_label;
 using console::MenuEntry;
+using console::poll_key;
 using console::print_item;
 using console::print_line;
 using console::PrintSep;
 using console::Real32;
 using console::Real64;
 using console::Text;
+using console::wait_key;
 using timekit::Period;
 
 // The menu answer; the key loops of ORBITNO's ending and of the guide screen
@@ -79,10 +83,10 @@ void open_period_screen(const Text& title) {
 void any_key_ending(const Text& press_line) {
   print_line();
   print_line(press_line);
-  console::wait_key();
+  wait_key();
 }
 
-// ---- The menu -------------------------------------------------------------
+// ---- The menu ---------------------------------------------------------------
 
 void show_menu() {
   line_label(5);
@@ -106,7 +110,7 @@ void show_menu() {
   print_line("Q. Enter Q to return to DOS");
 }
 
-// ---- ADDHOURS and SUBHOURS -------------------------------------------------
+// ---- ADDHOURS and SUBHOURS --------------------------------------------------
 
 struct TwoPeriodScreen {
   int opening_label;  // in force from the clear screen to the first prompt
@@ -146,7 +150,7 @@ void sub_hours() {
                "-DEC. DIF         TOTAL DIFFERENCE:", "Press any key to continue.  "});
 }
 
-// ---- DECHMS and HMSDEC -----------------------------------------------------
+// ---- DECHMS and HMSDEC ------------------------------------------------------
 
 void dec_hms() {
   line_label(40);
@@ -171,7 +175,7 @@ void hms_dec() {
   any_key_ending("Press any key to continue.");
 }
 
-// ---- MACALC ------------------------------------------------------------------
+// ---- MACALC -----------------------------------------------------------------
 
 void ma_calc() {
   line_label(100);
@@ -208,7 +212,7 @@ void ma_calc() {
   any_key_ending("Press any key to continue.");
 }
 
-// ---- ORBITNO -----------------------------------------------------------------
+// ---- ORBITNO ----------------------------------------------------------------
 
 void orbit_number_entry() {
   line_label(700);
@@ -249,8 +253,8 @@ bool rerun_chosen() {
   print_line();
   print_line("    Press R to RERUN, press M for MENU.");
   for (;;) {
-    selection = console::poll_key();
-    if (const auto* key = console::chosen_entry(selection, kRerunKeys)) return key->action;
+    selection = poll_key();
+    if (const auto* key = chosen_entry(selection, kRerunKeys)) return key->action;
   }
 }
 
@@ -263,7 +267,7 @@ void orbit_no() {
   } while (rerun_chosen());
 }
 
-// ---- The guide screen and the end ------------------------------------------
+// ---- The guide screen and the end -------------------------------------------
 
 void kit_guide() {
   line_label(700);
@@ -283,16 +287,16 @@ void kit_guide() {
   blank_lines(2);
   print_line("            Press M for MENU.");
   do {
-    selection = console::poll_key();
+    selection = poll_key();
   } while (!is_one_of(selection, {"M", "m"}));
 }
 
 void quit() {
   line_label(999);
-  console::end_program();
+  end_program();
 }
 
-// ---- The program -------------------------------------------------------------
+// ---- The program ------------------------------------------------------------
 
 using Screen = void (*)();
 
@@ -309,7 +313,7 @@ Screen chosen_screen() {
     line_label(2);
     input_values("ENTER SELECTION: ", false, {&selection});
     print_line();
-    if (const auto* entry = console::chosen_entry(selection, kMenu)) return entry->action;
+    if (const auto* entry = chosen_entry(selection, kMenu)) return entry->action;
   }
 }
 
