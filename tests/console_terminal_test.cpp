@@ -201,11 +201,12 @@ TEST(ConsoleTerminal, AsksForALargerWindowAndRedrawsOnceItIsLargeEnough) {
 
 // ---- The line editor, key by key ------------------------------------------------
 
-// Sends the keys one at a time, each once the echo of the one before has come.
+// Sends the keys one at a time, each once the echo of the one before has come. A lone ESC
+// is the Esc key only when nothing follows it for 30 ms.
 void type_keys(PtySession& term, const std::vector<std::string>& keys) {
   for (const std::string& k : keys) {
     term.send(k);
-    term.settle(10ms);
+    term.settle(k == key::esc ? 50ms : 10ms);
   }
   term.settle(80ms);  // longer than the wait that turns a lone ESC into the Esc key
 }
