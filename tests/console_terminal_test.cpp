@@ -102,10 +102,10 @@ std::string printable(std::string_view bytes) {
 }
 
 // The first thing in `raw` the console's list of sequences does not allow, or "": every ESC
-// starts a listed sequence, CR, LF and BEL are the only other control bytes, and no C1
+// starts a listed sequence, CR, LF, BS and BEL are the only other control bytes, and no C1
 // control arrives in UTF-8.
 std::string foreign_control(const std::string& raw) {
-  static const std::regex listed(R"(\x1b\[(\d+;\d+H|H|J|K|r|1;24r|\?7[hl]))");
+  static const std::regex listed(R"(\x1b\[(\d+;\d+H|\d*[A-D]|H|J|K|r|1;24r|\?7[hl]))");
   const auto found = [&](const char* what, std::size_t at) {
     return std::string(what) + " at byte " + std::to_string(at) + ": " +
            printable(raw.substr(at, 16));
@@ -117,7 +117,8 @@ std::string foreign_control(const std::string& raw) {
                                            listed, std::regex_constants::match_continuous)) {
       return found("unlisted sequence", i);
     }
-    if ((byte < 0x20 && byte != 0x1b && byte != '\r' && byte != '\n' && byte != '\a') ||
+    if ((byte < 0x20 && byte != 0x1b && byte != '\r' && byte != '\n' && byte != '\a' &&
+         byte != '\b') ||
         byte == 0x7f) {
       return found("control byte", i);
     }
