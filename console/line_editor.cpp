@@ -100,7 +100,8 @@ LineEditor::Edit LineEditor::edit_of(Key key) {
 }
 
 // Echoed as typed, the cursor stays at the answer's end (where it always is):
-// moves away from it are refused, and erasing reaches back along its row only.
+// moves away from it are refused, and erasing reaches back along its row only
+// (the start of a row below is the end of the row above, out of reach too).
 bool LineEditor::can_echo(Edit edit) const {
   if (echo_ != Echo::as_typed) return true;
   const auto same_row = [this](std::size_t a, std::size_t b) {
