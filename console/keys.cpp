@@ -19,10 +19,10 @@ constexpr std::int64_t kTimeoutMs = 30;
 // Longest run of sequence bytes kept; longer sequences are no key of ours.
 constexpr std::size_t kMaxSequence = 12;
 
-constexpr unsigned char kEsc = 0x1B;
-constexpr unsigned char kCtrlC = 0x03;
+constexpr unsigned char kEsc = keys::esc.code();
+constexpr unsigned char kCtrlC = keys::ctrl('C').code();
 constexpr unsigned char kDel = 0x7F;
-constexpr unsigned char kBel = 0x07;
+constexpr unsigned char kBel = keys::bell.code();
 constexpr unsigned char kCan = 0x18;  // CAN and SUB cut a string short
 constexpr unsigned char kSub = 0x1A;
 

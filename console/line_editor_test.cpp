@@ -81,18 +81,20 @@ INSTANTIATE_TEST_SUITE_P(
                  "Xbc"
                  "Y",
                  4},
-        EditCase{"ctrl_keys_move", presses({"abc", ctrl_k, "X", ctrl_n, ctrl_close_bracket, "Y"}), "XbY", 3},
-        EditCase{"word_left", presses({"one two3 four", ctrl_left, ctrl_left, "X"}), "one Xwo3 four",
-                 5},
+        EditCase{"ctrl_keys_move", presses({"abc", ctrl_k, "X", ctrl_n, ctrl_close_bracket, "Y"}),
+                 "XbY", 3},
+        EditCase{"word_left", presses({"one two3 four", ctrl_left, ctrl_left, "X"}),
+                 "one Xwo3 four", 5},
         EditCase{"word_right", presses({"one, two", home, ctrl_right, "X"}), "one, Xwo", 6},
-        EditCase{"ctrl_end_erases_to_end", presses({"abcdef", left, left, left, ctrl_end}), "abc", 3},
+        EditCase{"ctrl_end_erases_to_end", presses({"abcdef", left, left, left, ctrl_end}), "abc",
+                 3},
         EditCase{"esc_erases_all", presses({"abc", esc, "z"}), "z", 1},
         EditCase{"ctrl_u_erases_all", presses({"abc", ctrl_u}), "", 0},
         EditCase{"tab_to_multiple_of_eight", presses({"ab", tab, "c"}), "ab      c", 9},
         EditCase{"line_feed_ignored", presses({"a", line_feed, "b"}), "ab", 2},
         EditCase{"storable_controls", presses({"\x01\x1a"}), "\x01\x1a", 2},
-        EditCase{"cursor_keys_switch_insert_off", presses({"abc", insert, home, "X", left, right, "Y"}),
-                 "XYc", 2}),
+        EditCase{"cursor_keys_switch_insert_off",
+                 presses({"abc", insert, home, "X", left, right, "Y"}), "XYc", 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LineEditor, EnterAcceptsAndSwitchesInsertOff) {

@@ -55,7 +55,7 @@ TEST_F(TerminalEditBytes, EditingKeysUseTheShortestCursorMove) {
   const Case cases[] = {
       {"Left", {left}, 1},
       {"Right", {right}, 1},  // the glyph under the cursor written again
-      {"Home", {home}, 5},  // ESC [ 2 0 D
+      {"Home", {home}, 5},    // ESC [ 2 0 D
       {"End", {end}, 5},
       // the 20 characters after the cursor and the blank left at the end are redrawn
       {"Backspace in the middle", {backspace}, 21 + 6},
