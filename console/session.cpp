@@ -31,7 +31,10 @@ Session::Session(Host& host, const Program& program)
       program_(program),
       out_([this](std::string_view bytes) { host_.write_screen(bytes); }),
       keyboard_(host) {
-  if (host.screen_is_terminal()) {
+  if (host.screen_is_terminal() && !host.screen_moves_cursor()) {
+    dumb_view_.emplace(model_, out_);
+    model_.set_sink(&*dumb_view_);
+  } else if (host.screen_is_terminal()) {
     view_.emplace(model_, out_);
     model_.set_sink(&*view_);
   } else {
@@ -68,12 +71,12 @@ Text Session::poll_key() {
   check_for_break();
   const std::optional<KeyEvent> key = take_key(block);
   empty_poll_before_ = !key;
-  return key ? key->key : Text();
+  return key ? key_text(key->key) : Text();
 }
 
 Text Session::wait_key() {
   check_for_break();
-  return take_key(true)->key;
+  return key_text(take_key(true)->key);
 }
 
 void Session::input_values(const Text& prompt, bool question_mark,
@@ -110,6 +113,10 @@ void Session::flush() {
   if (view_) {
     view_->sync_cursor();
     host_.set_restore_sequence(view_->ending_sequence());
+  }
+  if (dumb_view_) {
+    dumb_view_->sync_cursor();
+    host_.set_restore_sequence(dumb_view_->ending_sequence());
   }
   out_.flush();
 }
@@ -157,7 +164,7 @@ std::optional<KeyEvent> Session::take_key(bool block) {
 }
 
 Text Session::read_answer() {
-  LineEditor editor(model_, view_.has_value());
+  LineEditor editor(model_, answer_echo());
   editor_ = &editor;
   for (;;) {
     const KeyEvent event = *take_key(true);
@@ -167,6 +174,11 @@ Text Session::read_answer() {
   editor.show_final();
   model_.line_end();
   return editor.answer();
+}
+
+LineEditor::Echo Session::answer_echo() const {
+  if (dumb_view_) return LineEditor::Echo::as_typed;
+  return view_ ? LineEditor::Echo::live : LineEditor::Echo::at_end;
 }
 
 void Session::redo_from_start(const AnswerFault& fault) {
@@ -197,8 +209,11 @@ int Session::finish(ProgramEnding ending) {
     abandon_all_files();
     release_printer();
   }
-  release_host();
-  if (ending.kind == ProgramEnding::Kind::output_lost) report_lost_output(ending.error_number);
+  if (const std::optional<ProgramEnding> lost = release_host()) ending = *lost;
+  if (ending.kind == ProgramEnding::Kind::output_lost) {
+    report_lost_output(ending.error_number);
+    status = 1;
+  }
   return status;
 }
 
@@ -220,19 +235,31 @@ int Session::show_ending(const ProgramEnding& ending) {
       output_lost_ = true;
       return 1;
     case ProgramEnding::Kind::error:
-      show_error(ending.error_number);
-      pause_before_return();
+      show_ending_line(error_message(ending.error_number), true);
       return 1;
     case ProgramEnding::Kind::brk:
       keyboard_.discard_waiting();
-      model_.print("*Break*");
-      pause_before_return();
+      show_ending_line("*Break*", false);
       return 130;
   }
   return 1;
 }
 
-void Session::show_error(int number) {
+// The ending's line on the screen, then the pause. A window too small to draw
+// in gets the line as plain text once the terminal is restored, and no pause:
+// nothing it asks for could be seen.
+void Session::show_ending_line(const Text& line, bool own_row) {
+  if (own_row) model_.line_end();
+  model_.print(line);
+  if (own_row) model_.line_end();
+  if (view_ && !view_->drawing()) {
+    unseen_ending_ = line;
+    return;
+  }
+  pause_before_return();
+}
+
+Text Session::error_message(int number) const {
   Text message(run_error_message(number));
   message += " in ";
   if (label_ >= 0) message += "line " + std::to_string(label_) + " of ";
@@ -240,15 +267,13 @@ void Session::show_error(int number) {
   message += program_.module;
   message += " at address " + hex4(label_ < 0 ? 0 : static_cast<unsigned>(label_)) + ':' +
              hex4(statements_);
-  model_.line_end();
-  model_.print(message);
-  model_.line_end();
+  return message;
 }
 
 // "Hit any key", but only for a user at a terminal: a script must not hang.
 // A key, the end of the input or a break (SIGINT) ends the wait.
 void Session::pause_before_return() {
-  if (host_.keys_are_scripted() || !view_) return;
+  if (host_.keys_are_scripted() || !host_.screen_is_terminal()) return;
   model_.line_end();
   model_.print("Hit any key to return to system");
   flush();
@@ -266,15 +291,21 @@ void Session::pause_before_return() {
   model_.line_end();
 }
 
-void Session::release_host() {
+// The last of the screen, then the host as it was found. The screen's output
+// failing here is the ending that counts.
+std::optional<ProgramEnding> Session::release_host() {
+  std::optional<ProgramEnding> lost;
   try {
     if (view_ && !output_lost_) out_.append(view_->ending_sequence());
+    if (dumb_view_ && !output_lost_) out_.append(dumb_view_->ending_sequence());
+    if (!unseen_ending_.empty()) out_.append(unseen_ending_ + "\r\n");
     if (!output_lost_) out_.flush();
-  } catch (const ProgramEnding&) {
-    output_lost_ = true;  // nothing more can be shown; the modes are still restored
+  } catch (const ProgramEnding& failure) {
+    lost = failure;
   }
   host_.set_restore_sequence({});
   host_.end();
+  return lost;
 }
 
 void Session::report_lost_output(int error) {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "console/answer.h"
+#include "console/dumb_terminal.h"
 #include "console/host.h"
 #include "console/keyboard.h"
 #include "console/line_editor.h"
@@ -58,14 +59,16 @@ class Session {
   [[noreturn]] void take_break();
   std::optional<KeyEvent> take_key(bool block);
   Text read_answer();
+  LineEditor::Echo answer_echo() const;
   void redo_from_start(const AnswerFault& fault);
 
   // The endings.
   void close_files_for_normal_end(ProgramEnding& ending);
   int show_ending(const ProgramEnding& ending);
-  void show_error(int number);
+  void show_ending_line(const Text& line, bool own_row);
+  Text error_message(int number) const;
   void pause_before_return();
-  void release_host();
+  std::optional<ProgramEnding> release_host();
   void report_lost_output(int error);
 
   Host& host_;
@@ -74,6 +77,7 @@ class Session {
   ScreenModel model_;
   ScreenChannel channel_{model_};
   std::optional<TerminalView> view_;
+  std::optional<DumbTerminalView> dumb_view_;
   std::optional<Transcript> transcript_;
   Keyboard keyboard_;
   LineEditor* editor_ = nullptr;
@@ -82,6 +86,7 @@ class Session {
   bool empty_poll_before_ = false;
   bool ending_ = false;
   bool output_lost_ = false;
+  Text unseen_ending_;  // the ending's line, when the window was too small to show it
 };
 
 }  // namespace console

@@ -102,10 +102,10 @@ std::string printable(std::string_view bytes) {
 }
 
 // The first thing in `raw` the console's list of sequences does not allow, or "": every ESC
-// starts a listed sequence, CR, LF and BEL are the only other control bytes, and no C1
+// starts a listed sequence, CR, LF, BS and BEL are the only other control bytes, and no C1
 // control arrives in UTF-8.
 std::string foreign_control(const std::string& raw) {
-  static const std::regex listed(R"(\x1b\[(\d+;\d+H|H|J|K|r|1;24r|\?7[hl]))");
+  static const std::regex listed(R"(\x1b\[(\d+;\d+H|\d*[A-D]|H|J|K|r|1;24r|\?7[hl]))");
   const auto found = [&](const char* what, std::size_t at) {
     return std::string(what) + " at byte " + std::to_string(at) + ": " +
            printable(raw.substr(at, 16));
@@ -117,7 +117,8 @@ std::string foreign_control(const std::string& raw) {
                                            listed, std::regex_constants::match_continuous)) {
       return found("unlisted sequence", i);
     }
-    if ((byte < 0x20 && byte != 0x1b && byte != '\r' && byte != '\n' && byte != '\a') ||
+    if ((byte < 0x20 && byte != 0x1b && byte != '\r' && byte != '\n' && byte != '\a' &&
+         byte != '\b') ||
         byte == 0x7f) {
       return found("control byte", i);
     }
@@ -201,11 +202,12 @@ TEST(ConsoleTerminal, AsksForALargerWindowAndRedrawsOnceItIsLargeEnough) {
 
 // ---- The line editor, key by key ------------------------------------------------
 
-// Sends the keys one at a time, each once the echo of the one before has come.
+// Sends the keys one at a time, each once the echo of the one before has come. A lone ESC
+// is the Esc key only when nothing follows it for 30 ms.
 void type_keys(PtySession& term, const std::vector<std::string>& keys) {
   for (const std::string& k : keys) {
     term.send(k);
-    term.settle(10ms);
+    term.settle(k == key::esc ? 50ms : 10ms);
   }
   term.settle(80ms);  // longer than the wait that turns a lone ESC into the Esc key
 }
@@ -259,6 +261,12 @@ TEST(ConsoleTerminal, EditsTheAnswerKeyByKey) {
        "abc"},
       {"a lone Esc erases the answer", {"abcdef", left, esc}, {"Name?"}, {1, 7}, ""},
       {"typing after Esc starts afresh", {"abcdef", esc, "z"}, {"Name? z"}, {1, 8}, "z"},
+      {"Alt keys are ignored", {"ab", "\x1bx", "\x1b\x7f", "c"}, {"Name? abc"}, {1, 10}, "abc"},
+      {"a terminal's report is not typed",
+       {"ab", "\x1b]11;rgb:0000/0000/0000\x1b\\", "\x1bP1$r0m\x07", "c"},
+       {"Name? abc"},
+       {1, 10},
+       "abc"},
       {"Tab", {"ab", "\t", "c"}, {"Name? ab      c"}, {1, 16}, "ab      c"},
       {"Tab at a multiple of 8",
        {"abcdefgh", "\t", "i"},

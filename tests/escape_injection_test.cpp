@@ -19,10 +19,10 @@ namespace {
 
 // The first thing in what reached the terminal that the console does not
 // send itself, or "": ESC starts only the console's own sequences (cursor
-// moves, clear, erase of a row, scroll region, automatic wrap); CR, LF and BEL
-// are the only other control bytes; the text is UTF-8 without C1 controls.
+// moves, clear, erase of a row, scroll region, automatic wrap); CR, LF, BEL
+// and BS are the only other control bytes; the text is UTF-8 without C1 controls.
 std::string foreign_control(const std::string& raw) {
-  static const std::regex own(R"(\x1b\[(\d+;\d+H|H|J|K|r|1;24r|\?7[hl]))");
+  static const std::regex own(R"(\x1b\[(\d+;\d+H|\d*[A-D]|H|J|K|r|1;24r|\?7[hl]))");
   const auto at = [&raw](std::size_t i) {
     return "at byte " + std::to_string(i) + " of " + std::to_string(raw.size()) + ": " +
            testing::PrintToString(raw.substr(i, 12));
@@ -37,7 +37,8 @@ std::string foreign_control(const std::string& raw) {
       }
       i += static_cast<std::size_t>(match.length());
     } else if (byte < 0x20 || byte == 0x7f) {
-      if (byte != '\r' && byte != '\n' && byte != '\a') return "a control byte " + at(i);
+      if (byte != '\r' && byte != '\n' && byte != '\a' && byte != '\b')
+        return "a control byte " + at(i);
       ++i;
     } else if (byte < 0x80) {
       ++i;
