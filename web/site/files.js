@@ -1,15 +1,8 @@
 // The Files panel: each data file can be downloaded, replaced from an
 // uploaded file (a bad one gets the program's own error when it is read) and
 // reset to the sample.
+import { bindToggle, download } from './panel.js';
 import { DATA_FILES } from './storage.js';
-
-export function download(name, bytes) {
-  const link = document.createElement('a');
-  link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
-  link.download = name;
-  link.click();
-  setTimeout(() => URL.revokeObjectURL(link.href), 0);
-}
 
 function button(text, action) {
   const control = document.createElement('button');
@@ -24,12 +17,7 @@ export class FilesPanel {
     this.folder = folder;
     this.panel = document.getElementById('files-panel');
     this.rows = document.getElementById('file-rows');
-    const toggle = document.getElementById('files-toggle');
-    toggle.addEventListener('click', () => {
-      this.panel.hidden = !this.panel.hidden;
-      toggle.setAttribute('aria-expanded', String(!this.panel.hidden));
-      this.refresh();
-    });
+    bindToggle('files-toggle', this.panel, () => this.refresh());
   }
 
   async refresh() {

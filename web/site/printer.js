@@ -3,8 +3,8 @@
 // Download, Print (one sheet per printed page) and Tear off, which empties
 // LPT1 so that the next print-out starts a new stack of paper.
 // (Emptied in place, so a program that has the printer open goes on appending.)
+import { bindToggle, download } from './panel.js';
 import { PRINTER_FILE } from './storage.js';
-import { download } from './files.js';
 
 const COLUMNS = 80;
 
@@ -41,12 +41,7 @@ export class PrinterPanel {
     this.layoutModule = layoutModule;
     this.panel = document.getElementById('printer-panel');
     this.paper = document.getElementById('paper');
-    const toggle = document.getElementById('printer-toggle');
-    toggle.addEventListener('click', () => {
-      this.panel.hidden = !this.panel.hidden;
-      toggle.setAttribute('aria-expanded', String(!this.panel.hidden));
-      this.refresh();
-    });
+    bindToggle('printer-toggle', this.panel, () => this.refresh());
     document.getElementById('printer-download').addEventListener('click', async () =>
       download(PRINTER_FILE, (await this.folder()).read(PRINTER_FILE)));
     document.getElementById('printer-print').addEventListener('click', () => this.print());

@@ -225,6 +225,24 @@ test('the printer panel shows the print-out, Download gives LPT1 byte for byte, 
   expectEqual((await downloadFile(page, '#printer-download')).length, 0, 'LPT1 size after Tear off');
 });
 
+test('printing gives one sheet of paper per printed page', async (page) => {
+  // 70 lines fill a page and 4 lines of the next; a form feed starts a third.
+  const stream = `${'LINE\r\n'.repeat(70)}\fLAST\r\n`;
+  await page.goto(`${origin}/index.html`);
+  await page.waitForSelector('#program-list li');
+  await page.evaluate(async (bytes) => {
+    const { folder } = window.satkit.page.session;
+    folder.replace('LPT1', new TextEncoder().encode(bytes));
+    await folder.store();
+  }, stream);
+  await page.click('#printer-toggle');
+  await page.waitForSelector('#paper .sheet');
+  const lines = await page.$$eval('#paper .sheet', (sheets) => sheets.map((sheet) => sheet.querySelectorAll('.line').length));
+  expectEqual(lines, [66, 4, 1], 'lines of each sheet');
+  const pdf = (await page.pdf({ preferCSSPageSize: true })).toString('latin1');
+  expectEqual(pdf.match(/\/Type\s*\/Page\b/g).length, 3, 'printed pages');
+});
+
 // Chromium's Performance metrics have no task count any more; script time,
 // layouts and style recalculations together show that nothing runs.
 test('a program waiting at a prompt runs no script', async (page) => {
