@@ -348,19 +348,25 @@ function median(values) {
   return values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
 }
 
+// Cold: a new browser profile (nothing cached, the folder seeded); again: the
+// same profile loading the page a second time.
 async function loadTimes() {
-  const firstPrompt = [];
-  const blank = [];
+  const times = { firstPromptMs: [], firstPromptAgainMs: [], blankPageMs: [] };
+  const promptAt = async (page) => {
+    await page.goto(`${origin}/index.html#driftfix`);
+    await settled(page);
+    return page.evaluate(() => performance.now());
+  };
   for (let i = 0; i < 10; ++i) {
     const page = await newPage();
     await page.goto(`${origin}/blank.html`);
-    blank.push(await page.evaluate(() => performance.getEntriesByType('navigation')[0].loadEventEnd));
-    await page.goto(`${origin}/index.html#driftfix`);
-    await settled(page);
-    firstPrompt.push(await page.evaluate(() => performance.now()));
+    times.blankPageMs.push(await page.evaluate(() => performance.getEntriesByType('navigation')[0].loadEventEnd));
+    times.firstPromptMs.push(await promptAt(page));
+    await page.goto(`${origin}/blank.html`);
+    times.firstPromptAgainMs.push(await promptAt(page));
     await page.context().close();
   }
-  return { firstPromptMs: median(firstPrompt), blankPageMs: median(blank) };
+  return Object.fromEntries(Object.entries(times).map(([name, values]) => [name, median(values)]));
 }
 
 // ---- Running ------------------------------------------------------------------
