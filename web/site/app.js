@@ -69,6 +69,7 @@ class Page {
     element('ending').hidden = true;
     element('break-button').disabled = false;
     document.title = `${command} - satkit`;
+    this.session.abandon();
     this.term.reset();
     this.term.focus();
     const ready = this.prepared ? Promise.resolve(this.prepared) : prepare();
@@ -124,4 +125,6 @@ async function start() {
   if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js');
 }
 
-start();
+start().catch((error) => {
+  element('launcher-title').textContent = `The page could not start the programs: ${error.message}`;
+});

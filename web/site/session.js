@@ -35,6 +35,7 @@ export class Session {
   }
 
   writeScreen(bytes) {
+    if (!this.term) return;
     ++this.writesPending;
     this.term.write(bytes, () => --this.writesPending);
   }
@@ -66,6 +67,14 @@ export class Session {
     this.waitingForever = false;
     clearTimeout(this.timer);
     wakeUp(reason);
+  }
+
+  // A program left for another sleeps for good: no timer wakes it, and it
+  // draws nothing more.
+  abandon() {
+    clearTimeout(this.timer);
+    this.wakeUp = null;
+    this.term = null;
   }
 
   typed(text) {

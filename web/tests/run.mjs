@@ -5,7 +5,7 @@
 //
 //   node web/tests/run.mjs [--screenshot PATH] [--figures] [NAME-FILTER]
 import { execFile } from 'node:child_process';
-import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -42,8 +42,14 @@ function nativeStep(step) {
 
 // The rows the native program shows after `steps`, and the bytes of the
 // files named in `keep` after the run. Started before the page's run, so the
-// two go on side by side.
-async function nativeRun(program, steps, { files = {}, keep = [] } = {}) {
+// two go on side by side; a failure counts where the result is awaited.
+function nativeRun(program, steps, options) {
+  const run = runNative(program, steps, options);
+  run.catch(() => {});
+  return run;
+}
+
+async function runNative(program, steps, { files = {}, keep = [] } = {}) {
   const scratch = mkdtempSync(join(tmpdir(), 'satkit-web-'));
   const options = [
     ...Object.entries(files).flatMap(([name, text]) => ['--file', `${name}=${text}`]),
@@ -372,6 +378,10 @@ async function loadTimes() {
 // ---- Running ------------------------------------------------------------------
 
 async function main() {
+  if (!existsSync(WEB_ROWS) || !existsSync(join(SITE, 'index.html'))) {
+    console.error('build the site and web_rows first: scripts/web --test');
+    process.exit(2);
+  }
   const server = await serve(SITE, 0, { '/blank.html': '<!doctype html><title>blank</title>' });
   origin = `http://127.0.0.1:${server.address().port}`;
   browser = await chromium.launch({ executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium', headless: true });
