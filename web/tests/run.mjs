@@ -267,31 +267,31 @@ test('a program waiting at a prompt runs no script', async (page) => {
   expectEqual(work(after), work(before), 'script time, layouts and style recalculations while idle');
 });
 
+// From the keydown of each key to the first change of the answer's row that
+// shows it, in the DOM the renderer draws.
 test('a typed key is echoed within one animation frame (median of 50 keys)', async (page) => {
+  const digits = Array.from({ length: 50 }, (_, i) => String(i % 10)).join('');
   await open(page, 'driftfix');
   await page.evaluate(() => {
-    window.echo = { typed: [], shown: [] };
+    window.echo = { typed: [], rows: [] };
     const rows = document.querySelector('.xterm-rows');
-    const row = () => rows.children[2].textContent;
     document.addEventListener('keydown', () => window.echo.typed.push(performance.now()), true);
-    let last = row();
-    new MutationObserver(() => {
-      if (row() !== last) {
-        last = row();
-        window.echo.shown.push(performance.now());
-      }
-    }).observe(rows, { childList: true, subtree: true, characterData: true });
+    new MutationObserver(() => window.echo.rows.push([performance.now(), rows.children[2].textContent.trimEnd()]))
+        .observe(rows, { childList: true, subtree: true, characterData: true });
   });
-  for (let i = 0; i < 50; ++i) {
-    await page.keyboard.press(String(i % 10));
-    await page.waitForFunction((n) => window.echo.shown.length >= n, i + 1);
+  for (let i = 0; i < digits.length; ++i) {
+    await page.keyboard.press(digits[i]);
+    await page.waitForFunction((shown) => window.echo.rows.some(([, row]) => row.endsWith(shown)), digits.slice(0, i + 1));
   }
-  const { typed, shown } = await page.evaluate(() => window.echo);
-  const latencies = typed.map((t, i) => shown[i] - t).sort((a, b) => a - b);
+  const { typed, rows: changes } = await page.evaluate(() => window.echo);
+  const latencies = typed.map((time, i) => {
+    const [shownAt] = changes.find(([at, row]) => at >= time && row.endsWith(digits.slice(0, i + 1)));
+    return shownAt - time;
+  }).sort((a, b) => a - b);
   figures.echoMedianMs = latencies[25];
   figures.echoMaxMs = latencies.at(-1);
   expect(figures.echoMedianMs <= FRAME_MS, `median key-to-echo ${figures.echoMedianMs.toFixed(1)} ms`);
-  expect((await rows(page))[2].endsWith('0123456789'.repeat(5)), 'the 50 keys on the answer row');
+  expectEqual((await rows(page))[2], `STARTING MEAN MOTION:  ${digits}`, 'the answer row');
 });
 
 test('the launcher lists the six programs; a run ends with run again and choose another', async (page) => {
