@@ -4,30 +4,23 @@
 
 #include <string_view>
 
-namespace {
-
-// Each program's own main, renamed by the browser build.
-using ProgramMain = int (*)(int, char**);
-
-}  // namespace
-
-int evtcast_main(int, char**);
-int solocast_main(int, char**);
-int timekit_main(int, char**);
-int stampcnv_main(int, char**);
-int feedz_main(int, char**);
-int driftfix_main(int, char**);
+// SUITE_PROGRAMS is the build's list of programs, X(evtcast)X(solocast)...;
+// each program's own main is renamed <name>_main by the browser build.
+#define X(name) int name##_main(int, char**);
+SUITE_PROGRAMS
+#undef X
 
 namespace {
 
 struct Entry {
   std::string_view command;
-  ProgramMain main;
+  int (*main)(int, char**);
 };
 
 constexpr Entry kPrograms[] = {
-    {"evtcast", evtcast_main},   {"solocast", solocast_main}, {"timekit", timekit_main},
-    {"stampcnv", stampcnv_main}, {"feedz", feedz_main},       {"driftfix", driftfix_main},
+#define X(name) {#name, name##_main},
+    SUITE_PROGRAMS
+#undef X
 };
 
 }  // namespace
