@@ -5,7 +5,7 @@
 //
 //   node web/tests/run.mjs [--screenshot PATH] [--figures] [NAME-FILTER]
 import { execFile } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -25,13 +25,14 @@ const ENDINGS = {
   break: 'The program was stopped with the break key.',
 };
 
+// Takes `name` and the `count` words after it out of the command line.
 const args = process.argv.slice(2);
-const option = (name) => {
+const option = (name, count) => {
   const at = args.indexOf(name);
-  return at < 0 ? undefined : args.splice(at, 2)[1];
+  return at < 0 ? undefined : args.splice(at, count + 1);
 };
-const screenshotPath = option('--screenshot');
-const figuresWanted = args.includes('--figures') && args.splice(args.indexOf('--figures'), 1);
+const screenshotPath = option('--screenshot', 1)?.[1];
+const figuresWanted = option('--figures', 0) !== undefined;
 const filter = args[0] ?? '';
 
 // ---- The native reference ---------------------------------------------------
