@@ -36,6 +36,8 @@ add_custom_target(package_documents ALL DEPENDS ${debian_docs}/changelog.Debian.
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${debian_docs}/copyright
               ${debian_docs}/changelog.Debian.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/debian/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ${PROJECT_NAME})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
