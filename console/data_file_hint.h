@@ -4,7 +4,6 @@
 // data folder.
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -18,14 +17,15 @@ void note_missing_data_file(const Text& name);
 
 // After the ending: when a data file was missing, one line on standard error
 // that names it, the folder it was looked for in and the sample to copy.
-void hint_missing_data_file(const char* command, const std::filesystem::path& sample_folder);
+void hint_missing_data_file(const char* command, const std::string& sample_folder);
 
 // The lines --help adds about the program's data file and guide.
-void print_file_help(const Program& program, const std::filesystem::path& data_folder);
+void print_file_help(const Program& program, const std::string& data_folder);
 
-// The hint line (with its '\n') for `missing`, an absolute path; the sample
-// of the same name in `sample_folder` is named only where it exists.
-std::string missing_file_hint(std::string_view command, const std::filesystem::path& missing,
-                              const std::filesystem::path& sample_folder, bool sample_exists);
+// The hint line (with its '\n') for the file `name` missing in `folder`; the
+// sample of that name in `sample_folder` is named only where it exists.
+std::string missing_file_hint(std::string_view command, const std::string& name,
+                              const std::string& folder, const std::string& sample_folder,
+                              bool sample_exists);
 
 }  // namespace console
