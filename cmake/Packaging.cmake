@@ -61,7 +61,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 
 # dpkg-shlibdeps (dpkg-dev, which needs the file utility) names the libraries
-# the programs link: the C library, and cairo and fontconfig for lptpdf.
+# the programs link: the C library, and cairo, fontconfig and the C++ runtime
+# for lptpdf.
 find_program(SUITE_DPKG_SHLIBDEPS dpkg-shlibdeps)
 find_program(SUITE_FILE_UTILITY file)
 # lptpdf draws with the DejaVu font, which no library dependency brings.
@@ -69,7 +70,8 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
 if(SUITE_DPKG_SHLIBDEPS AND SUITE_FILE_UTILITY)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libc6 (>= 2.34), libcairo2, libfontconfig1")
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS
+         ", libc6 (>= 2.34), libcairo2, libfontconfig1, libgcc-s1 (>= 3.0), libstdc++6 (>= 5.2)")
 endif()
 
 include(CPack)
