@@ -72,8 +72,19 @@ bool shows(const PtySession& term, std::string_view text) {
   return false;
 }
 
+// Whether the program is asleep (waiting for a key, or in the ending's pause)
+// rather than still at work: on a busy machine it may go quiet while working.
+bool asleep(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  const std::string line(std::istreambuf_iterator<char>(stat), {});
+  const std::size_t name_end = line.rfind(')');
+  return name_end != std::string::npos && name_end + 2 < line.size() && line[name_end + 2] == 'S';
+}
+
 void settle(PtySession& term) {
-  if (term.running()) term.settle(kQuiet);
+  do {
+    term.settle(kQuiet);
+  } while (term.running() && !asleep(term.pid()));
   if (term.running() && shows(term, kEndingPrompt)) {
     std::this_thread::sleep_for(kEndingPause);
     term.settle(kQuiet);
