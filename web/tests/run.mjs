@@ -38,7 +38,7 @@ const filter = args[0] ?? '';
 // ---- The native reference ---------------------------------------------------
 
 function nativeStep(step) {
-  return step === BREAK_BUTTON ? '\x03' : step;
+  return typeof step === 'string' ? step : step.bytes;
 }
 
 // The rows the native program shows after `steps`, and the bytes of the
@@ -94,6 +94,7 @@ async function open(page, program) {
 async function type(page, steps) {
   for (const step of steps) {
     if (step === BREAK_BUTTON) await page.click('#break-button');
+    else if (step.press) await page.keyboard.press(step.press);
     else await page.evaluate((keys) => window.satkit.term.input(keys, true), step);
     await settled(page);
   }
@@ -295,7 +296,7 @@ test('a typed key is echoed within one animation frame (median of 50 keys)', asy
   expectEqual((await rows(page))[2], `STARTING MEAN MOTION:  ${digits}`, 'the answer row');
 });
 
-test('the launcher lists the six programs; a run ends with run again and choose another', async (page) => {
+test('the launcher lists the six programs with their summaries', async (page) => {
   await page.goto(`${origin}/index.html`);
   await page.waitForSelector('#program-list li');
   const programs = await page.$$eval('#program-list li a', (links) => links.map((link) => link.textContent));
@@ -304,13 +305,18 @@ test('the launcher lists the six programs; a run ends with run again and choose 
   expect(summaries.every((summary) => summary.length > 10), `summaries: ${summaries}`);
   await page.click('#program-list a:text("driftfix")');
   await settled(page);
+  expectEqual((await rows(page))[2], 'STARTING MEAN MOTION:', 'the chosen program');
+});
+
+test('an ended run offers to run again or choose another', async (page) => {
+  await open(page, 'driftfix');
   await type(page, ['0\r', ' ']);
   expectEqual(await ending(page), ENDINGS.fatal, 'endings');
   await page.click('#run-again');
   await settled(page);
-  expect((await rows(page))[2] === 'STARTING MEAN MOTION:', 'a fresh run after Run again');
-  await type(page, ['\x03', ' ']);
-  expectEqual(await ending(page), ENDINGS.break, 'endings');
+  expectEqual((await rows(page))[2], 'STARTING MEAN MOTION:', 'a fresh run after Run again');
+  await type(page, ['14.2963\r10\r0\r30\r']);
+  expectEqual(await ending(page), ENDINGS.normal, 'endings');
   await page.click('#choose-another');
   await page.waitForSelector('#launcher:not([hidden])');
 });

@@ -1,9 +1,11 @@
 // Key scripts per program for the differential test: the page must show the
 // same 25 rows as the native program on a pseudo-terminal. Each step is the
-// keys typed at once once the screen has settled; BREAK_BUTTON presses the
-// page's Break button (the native run gets Ctrl-C). `ending` is how the page
-// must say the run ended, or null while the program still runs.
-export const BREAK_BUTTON = { button: 'break' };
+// keys typed at once once the screen has settled (into xterm.js as its
+// keyboard would send them), a key pressed on the page's keyboard (`press`),
+// or BREAK_BUTTON, the page's Break button; the native run gets the bytes.
+// `ending` is how the page must say the run ended, or null while it runs.
+export const BREAK_BUTTON = { button: 'break', bytes: '\x03' };
+const press = (key, bytes) => ({ press: key, bytes });
 const ENTER = '\r';
 const CTRL_C = '\x03';
 const ESC = '\x1b';
@@ -44,7 +46,7 @@ export const SCREEN_CASES = [
   { program: 'feedz', name: 'parallel-wire spacing for a wanted impedance', steps: [`3${ENTER}`, `300${ENTER}`, `.1${ENTER}`], ending: null },
   { program: 'feedz', name: 'coaxial impedance', steps: [`4${ENTER}`, `1${ENTER}`, `.25${ENTER}`], ending: null },
   { program: 'feedz', name: 'illegal function call', steps: [`1${ENTER}`, `0${ENTER}`, `0.1${ENTER}`, ' '], ending: 'fatal' },
-  { program: 'feedz', name: 'break key', steps: [`1${ENTER}`, CTRL_C, ' '], ending: 'break' },
+  { program: 'feedz', name: 'break key pressed', steps: [`1${ENTER}`, press('Control+C', CTRL_C), press('Space', ' ')], ending: 'break' },
   // driftfix: the mean-motion correction.
   { program: 'driftfix', name: 'worked example', steps: [`14.2963${ENTER}`, `10${ENTER}`, `0${ENTER}`, `30${ENTER}`], ending: 'normal' },
   { program: 'driftfix', name: 'a lone Esc erases the answer', steps: ['14.29', ESC, `14.2963${ENTER}`], ending: null },
