@@ -123,6 +123,8 @@ async function start() {
   page.route();
   window.satkit = { term, page };
   if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js');
+  // The data files must outlive the browser's clean-ups of storage it may evict.
+  navigator.storage?.persist?.();
 }
 
 start().catch((error) => {
