@@ -3,6 +3,7 @@
 // was found after every one of them.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <functional>
@@ -21,21 +22,9 @@ namespace {
 
 using Rows = std::vector<std::string>;
 
-// The two groups after " at address " identify the failing place; the tests hold them to their
-// form and compare the rest of the row.
-Rows with_address_masked(Rows rows) {
-  static const std::regex address(" at address [0-9A-F]{4}:[0-9A-F]{4}$");
-  for (std::string& row : rows) row = std::regex_replace(row, address, " at address ####:####");
-  return rows;
-}
-
-std::string error_row(const std::string& message, const std::string& label_part = "") {
-  return message + " in " + label_part + "module " + kDriverModule + " at address ####:####";
-}
-
-const std::string kFileNotFoundAt30 = error_row("File not found", "line 30 of ");
-const std::string kDivisionByZero = error_row("Division by zero");
-const std::string kInputPastEnd = error_row("Input past end of file");
+const std::string kFileNotFoundAt30 = fatal_error_row("File not found", 30, kDriverModule);
+const std::string kDivisionByZero = fatal_error_row("Division by zero", 0, kDriverModule);
+const std::string kInputPastEnd = fatal_error_row("Input past end of file", 0, kDriverModule);
 
 // Keeps pressing a key until the program ends: the first keys may fall into the pause
 // before "Hit any key", which does not count them.
@@ -69,7 +58,7 @@ TEST(ConsoleEndings, AFatalErrorOnATerminalShowsItsMessageAndWaitsForAKey) {
     term.settle();
     Rows shown = c.rows;
     shown.insert(shown.end(), {"", kHitAnyKey});
-    EXPECT_EQ(with_address_masked(term.rows()), whole_screen(shown, 25));
+    EXPECT_EQ(with_addresses_masked(term.rows()), whole_screen(shown, 25));
     EXPECT_TRUE(term.running()) << "a key typed before the message ended the wait";
     term.send("y");
     EXPECT_EQ(term.wait_exit(), 1);
@@ -88,13 +77,13 @@ TEST(ConsoleEndings, AFatalErrorWithRedirectedInputOrOutputEndsWithoutThePause) 
       EXPECT_LT(run.elapsed, 1s);
       Rows transcript{kClearRow};
       transcript.insert(transcript.end(), c.rows.begin(), c.rows.end());
-      EXPECT_EQ(with_address_masked(transcript_rows(run.out)), transcript);
+      EXPECT_EQ(with_addresses_masked(transcript_rows(run.out)), transcript);
     }
     {
       SCOPED_TRACE("keys from /dev/null, screen on the terminal");
       PtySession term(driver_shell_command(c.scenario, "</dev/null"), dir.path());
       EXPECT_EQ(term.wait_exit(1s), 1);
-      EXPECT_EQ(with_address_masked(term.rows()), whole_screen(c.rows, 25));
+      EXPECT_EQ(with_addresses_masked(term.rows()), whole_screen(c.rows, 25));
       EXPECT_EQ(termios_difference(term.initial_termios(), term.current_termios()), "");
     }
     {
@@ -103,7 +92,7 @@ TEST(ConsoleEndings, AFatalErrorWithRedirectedInputOrOutputEndsWithoutThePause) 
       EXPECT_EQ(term.wait_exit(1s), 1);
       Rows transcript{kClearRow};
       transcript.insert(transcript.end(), c.rows.begin(), c.rows.end());
-      EXPECT_EQ(with_address_masked(transcript_rows(dir.read_file("screen.txt"))), transcript);
+      EXPECT_EQ(with_addresses_masked(transcript_rows(dir.read_file("screen.txt"))), transcript);
       EXPECT_EQ(termios_difference(term.initial_termios(), term.current_termios()), "");
     }
   }
@@ -177,6 +166,12 @@ void expect_modes_undone(const std::string& raw) {
   EXPECT_TRUE(undone("\x1b[1;24r", "\x1b[r")) << "scroll region left set";
 }
 
+// Nothing stands on the cursor's row or below it.
+void expect_nothing_from_the_cursor_down(const PtySession& term) {
+  for (int row = term.cursor().row; row <= term.size().rows; ++row)
+    EXPECT_EQ(term.row(row), "") << "row " << row << " after the end\n" << term.screen_dump();
+}
+
 TEST(ConsoleEndings, EveryEndingLeavesTheTerminalAsItWasFound) {
   struct Case {
     const char* what;
@@ -187,6 +182,14 @@ TEST(ConsoleEndings, EveryEndingLeavesTheTerminalAsItWasFound) {
   };
   const auto by_signal = [](int sig) {
     return [sig](PtySession& term) {
+      term.signal(sig);
+      return term.wait_exit();
+    };
+  };
+  const auto after_typing = [](const std::string& keys, int sig) {
+    return [keys, sig](PtySession& term) {
+      term.send(keys);
+      term.settle();
       term.signal(sig);
       return term.wait_exit();
     };
@@ -211,17 +214,26 @@ TEST(ConsoleEndings, EveryEndingLeavesTheTerminalAsItWasFound) {
        {3, 1}},
       {"SIGTERM while waiting for a key", "wait", by_signal(SIGTERM), 128 + SIGTERM, {2, 1}},
       {"SIGHUP while waiting for a key", "wait", by_signal(SIGHUP), 128 + SIGHUP, {2, 1}},
+      {"SIGTERM in a poll_key loop", "poll", by_signal(SIGTERM), 128 + SIGTERM, {2, 1}},
       {"SIGTERM in the middle of an answer",
        "answer",
-       [](PtySession& term) {
-         term.send("12" + key::left);
-         term.settle();
-         term.signal(SIGTERM);
-         return term.wait_exit();
-       },
+       after_typing("12" + key::left, SIGTERM),
        128 + SIGTERM,
        {2, 1}},
+      {"SIGHUP in the middle of an answer",
+       "answer",
+       after_typing("12", SIGHUP),
+       128 + SIGHUP,
+       {2, 1}},
+      {"a crash signal (SIGSEGV from outside) in the middle of an answer",
+       "answer",
+       after_typing("12", SIGSEGV),
+       128 + SIGSEGV,
+       {2, 1}},
   };
+  // The crash signal may leave a core file; none is wanted here.
+  const rlimit no_core{0, 0};
+  ::setrlimit(RLIMIT_CORE, &no_core);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
@@ -234,6 +246,7 @@ TEST(ConsoleEndings, EveryEndingLeavesTheTerminalAsItWasFound) {
     EXPECT_TRUE(term.cursor_visible());
     EXPECT_FALSE(term.alt_screen());
     expect_modes_undone(term.raw_output());
+    expect_nothing_from_the_cursor_down(term);
   }
 }
 
@@ -285,7 +298,7 @@ TEST(ConsoleEndings, TheEndOfScriptedInputEndsAWaitWithError62) {
     const RunResult run = run_command(driver_command(c.scenario), c.input, dir.path(), 5s);
     EXPECT_EQ(run.status, 1);
     EXPECT_LT(run.elapsed, 1s);
-    EXPECT_EQ(with_address_masked(transcript_rows(run.out)), c.rows);
+    EXPECT_EQ(with_addresses_masked(transcript_rows(run.out)), c.rows);
   }
   TempDir dir;
   const RunResult run = run_command(driver_command("poll"), "abq", dir.path());
