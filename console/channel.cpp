@@ -47,7 +47,7 @@ void apply_separator(Channel& channel, PrintSep sep) {
 }  // namespace
 
 void print_item(Channel& channel, const Value& value, PrintSep sep) {
-  at_statement();
+  check_for_break();
   const Text text = item_text(value);
   end_line_unless_fits(channel, text.size());
   channel.write(text);
@@ -55,7 +55,7 @@ void print_item(Channel& channel, const Value& value, PrintSep sep) {
 }
 
 void print_using(Channel& channel, const Text& pattern, const Value& value, PrintSep sep) {
-  at_statement();
+  check_for_break();
   channel.write(format_using(pattern, value));
   apply_separator(channel, sep);
 }

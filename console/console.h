@@ -35,7 +35,7 @@ void open_output(int number, const Text& name);
 void read_fields(int number, std::initializer_list<Target> targets);
 void write_fields(int number, std::initializer_list<Value> values);
 Channel& file_channel(int number);  // print_item to an open output file
-void close(int number);
+void close_file(int number);
 
 // ---- Line labels -----------------------------------------------------------
 // Marks the labelled place the program has reached; a fatal error from here on

@@ -120,13 +120,15 @@ TEST(PrinterFaults, ReaderThatNeverReadsIsDeviceTimeout) {
   ::mkfifo("LPT1", 0600);
   auto start = Clock::now();
   EXPECT_EQ(error_in_child([] {
+              set_printer_patience(std::chrono::milliseconds(200));
               [[maybe_unused]] int reader = ::open("LPT1", O_RDONLY | O_NONBLOCK);
               for (;;) print_line_to_printer(Text(79, 'x'));
             }),
             err::device_timeout);
+  // The patience runs from the last byte the device took, not from the start.
   auto waited = Clock::now() - start;
-  EXPECT_GT(waited, std::chrono::milliseconds(4500));
-  EXPECT_LT(waited, std::chrono::seconds(8));
+  EXPECT_GT(waited, std::chrono::milliseconds(180));
+  EXPECT_LT(waited, std::chrono::seconds(2));
 }
 
 // A spooler slower than the program: the printer waits for room and every
@@ -171,7 +173,7 @@ const Text old_content = "-7,165,\"J ON\"\r\n";
 void rewrite_with_a_long_record() {
   open_output(1, "EVTCAST.DAT");
   for (int i = 0; i < 2000; ++i) write_fields(1, {Real64(i), Text(100, 'z')});
-  close(1);
+  close_file(1);
 }
 
 TEST(DataFileFaults, RewriteWithoutPermissionKeepsTheOldFile) {
@@ -257,7 +259,7 @@ void rewrite(int version) {
   open_output(1, "PHASE.DAT");
   for (int line = 0; line < 40; ++line)
     write_fields(1, {Real64(version), Text("line " + std::to_string(line) + Text(50, '.'))});
-  close(1);
+  close_file(1);
 }
 
 // The kills must fall before, inside and after rewrites wherever the disk's

@@ -1,21 +1,14 @@
 #include "console/output_buffer.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-
 namespace console {
 
 void OutputBuffer::flush() {
-  std::size_t done = 0;
-  while (done < pending_.size()) {
-    const ssize_t n = ::write(fd_, pending_.data() + done, pending_.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  total_ += done;
+  if (!sink_ || pending_.empty()) return;
+  // Cleared first: a sink that ends the program must not see these bytes again.
+  const std::string bytes = std::move(pending_);
   pending_.clear();
+  total_ += bytes.size();
+  sink_(bytes);
 }
 
 }  // namespace console

@@ -4,20 +4,22 @@
 #include "console/printer.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 
 #include "console/console.h"
+#include "console/fd_write.h"
+#include "console/host.h"
 
 namespace console {
 namespace {
 
 constexpr int printer_width = 80;
+constexpr const char* printer_file = "LPT1";
 // A device that accepts no byte for this long is not ready.
-constexpr auto patience = std::chrono::seconds(5);
+std::chrono::milliseconds g_patience = std::chrono::seconds(5);
 
 int error_of_write_failure(int error) {
   switch (error) {
@@ -33,38 +35,16 @@ int error_of_write_failure(int error) {
 
 int open_printer_file() {
   for (;;) {
-    int fd = ::open("LPT1", O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    int fd = ::open(printer_file, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd >= 0) return fd;
     if (errno != EINTR) raise_run_error(err::device_unavailable);
   }
 }
 
-// Waits until the device takes bytes again; false when the patience is used up.
-bool wait_until_writable(int fd, std::chrono::steady_clock::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-      deadline - std::chrono::steady_clock::now());
-  if (left.count() <= 0) return false;
-  pollfd entry{fd, POLLOUT, 0};
-  ::poll(&entry, 1, static_cast<int>(left.count()) + 1);
-  return true;
-}
-
 void write_all(int fd, const Text& bytes) {
-  std::size_t done = 0;
-  auto deadline = std::chrono::steady_clock::now() + patience;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-      deadline = std::chrono::steady_clock::now() + patience;
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK) {
-      if (!wait_until_writable(fd, deadline)) raise_run_error(err::device_timeout);
-    } else {
-      raise_run_error(error_of_write_failure(errno));
-    }
-  }
+  const WriteOutcome outcome = write_fully(fd, bytes, g_patience);
+  if (outcome.error == ETIMEDOUT) raise_run_error(err::device_timeout);
+  if (!outcome.ok()) raise_run_error(error_of_write_failure(outcome.error));
 }
 
 class PrinterChannel : public Channel {
@@ -108,6 +88,7 @@ class PrinterChannel : public Channel {
     if (bytes.empty()) return;
     if (fd_ < 0) fd_ = open_printer_file();
     write_all(fd_, bytes);
+    if (Host* host = current_host()) host->file_committed(printer_file);
   }
 
   int fd_ = -1;
@@ -123,6 +104,10 @@ PrinterChannel& the_printer() {
 
 Channel& printer() {
   return the_printer();
+}
+
+void set_printer_patience(std::chrono::milliseconds patience) {
+  g_patience = patience;
 }
 
 void release_printer() {

@@ -7,7 +7,8 @@
 namespace console {
 
 struct ProgramEnding {
-  enum class Kind { normal, error, brk };
+  // output_lost: the screen's own output failed; error_number holds its errno.
+  enum class Kind { normal, error, brk, output_lost };
   Kind kind;
   int error_number = 0;
 };

@@ -131,7 +131,7 @@ TEST_F(ScreenTest, ClearErasesThePrintAreaAndHomesTheCursor) {
 
 TEST(TranscriptTest, RowMovesAreNewlinesAndClearsAreFormFeeds) {
   ScreenModel model;
-  OutputBuffer out(-1);
+  OutputBuffer out;
   Transcript transcript(out);
   model.set_sink(&transcript);
   ScreenChannel channel(model);

@@ -17,7 +17,9 @@
 
 #include "console/answer.h"
 #include "console/console.h"
+#include "console/fd_write.h"
 #include "console/field_reader.h"
+#include "console/host.h"
 #include "console/number_text.h"
 #include "console/session.h"
 
@@ -73,6 +75,7 @@ int error_of_failure(int error, const std::string& path) {
       return err::path_file_access_error;
     case ENOSPC:
     case EDQUOT:
+    case EFBIG:  // past the file-size limit
       return err::disk_full;
     default:
       return err::device_io_error;
@@ -88,9 +91,21 @@ void check_name(const Text& name) {
   if (name.empty() || name.find('\0') != Text::npos) raise_run_error(err::bad_file_name);
 }
 
-Text read_whole_file(const Text& name) {
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+// Opens a data file for reading. Only a regular file (or a link to one) is a
+// data file: a FIFO or a device would hang the start or never end.
+int open_regular_file(const Text& name) {
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) raise_failure(name);
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    raise_run_error(err::path_file_access_error);
+  }
+  return fd;
+}
+
+Text read_whole_file(const Text& name) {
+  int fd = open_regular_file(name);
   Text bytes;
   char block[65536];
   for (;;) {
@@ -107,24 +122,6 @@ Text read_whole_file(const Text& name) {
   }
   ::close(fd);
   return bytes;
-}
-
-// False with errno set when the bytes could not all be written.
-bool write_all(int fd, const Text& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (n == 0) {
-      // A regular file that takes no byte has no room left.
-      errno = ENOSPC;
-      return false;
-    } else if (errno != EINTR) {
-      return false;
-    }
-  }
-  return true;
 }
 
 Text read_link(const std::string& path) {
@@ -204,7 +201,10 @@ class OutputFile : public Channel {
   int width() const override { return 0; }
 
   void write(const Text& bytes) override {
-    if (!write_all(fd_, bytes)) fail();
+    if (const WriteOutcome outcome = write_fully(fd_, bytes); !outcome.ok()) {
+      errno = outcome.error;
+      fail();
+    }
     for (char byte : bytes) {
       if (byte == '\r') {
         column_ = 0;
@@ -227,6 +227,7 @@ class OutputFile : public Channel {
     if (::rename(temporary_.c_str(), target_.c_str()) != 0) fail();
     temporary_.clear();
     sync_directory(target_);
+    if (Host* host = current_host()) host->file_committed(target_);
   }
 
  private:
@@ -307,27 +308,27 @@ Text write_form(const Value& value) {
 }
 
 void open_input(int number, const Text& name) {
-  at_statement();
+  check_for_break();
   Slot& slot = free_slot(number);
   check_name(name);
   slot = std::make_unique<OpenFile>(InputFile{FieldReader(read_whole_file(name))});
 }
 
 void open_output(int number, const Text& name) {
-  at_statement();
+  check_for_break();
   Slot& slot = free_slot(number);
   check_name(name);
   slot = std::make_unique<OpenFile>(std::in_place_type<OutputFile>, name);
 }
 
 void read_fields(int number, std::initializer_list<Target> targets) {
-  at_statement();
+  check_for_break();
   FieldReader& reader = input_reader(number);
   for (const Target& target : targets) assign(target, reader.read(kind_of(target)));
 }
 
 void write_fields(int number, std::initializer_list<Value> values) {
-  at_statement();
+  check_for_break();
   OutputFile& file = output_file(number);
   Text line;
   const char* separator = "";
@@ -343,8 +344,8 @@ Channel& file_channel(int number) {
   return output_file(number);
 }
 
-void close(int number) {
-  at_statement();
+void close_file(int number) {
+  check_for_break();
   close_slot(open_slot(number));
 }
 

@@ -49,7 +49,7 @@ TEST_F(SeqFileTest, WriteFieldsWritesOneLineWithCommas) {
   open_output(1, "EVTCAST.DAT");
   write_fields(1, {Real64(-7), Real64(165), Text("J ON")});
   write_fields(1, {});
-  close(1);
+  close_file(1);
   EXPECT_EQ(dir_.read_file("EVTCAST.DAT"), "-7,165,\"J ON\"\r\n\r\n");
 }
 
@@ -64,7 +64,7 @@ TEST_F(SeqFileTest, PrintItemToAFileHasUnlimitedWidth) {
   EXPECT_EQ(file.column(), 14);
   print_item(file, Real32(2.5f), PrintSep::newline);
   EXPECT_EQ(file.column(), 0);
-  close(2);
+  close_file(2);
   EXPECT_EQ(dir_.read_file("OUT.TXT"), Text(70, 'x') + Text(14, ' ') + Text(100, 'y') + "\x1b\rAB" +
                                            Text(12, ' ') + " 2.5 \r\n");
 }
@@ -122,7 +122,7 @@ TEST_F(SeqFileTest, RandomRecordsReadBackAsWritten) {
       write_fields(7, {field.written});
     }
   }
-  close(7);
+  close_file(7);
 
   open_input(7, "ROUND.DAT");
   for (const auto& record : records) {
@@ -158,7 +158,7 @@ TEST_F(SeqFileTest, RewriteReplacesTheOldFileOnlyAtClose) {
   open_output(1, "PHASE.DAT");
   write_fields(1, {Real64(1.5)});
   EXPECT_EQ(dir_.read_file("PHASE.DAT"), "old\r\n");
-  close(1);
+  close_file(1);
   EXPECT_EQ(dir_.read_file("PHASE.DAT"), "1.5\r\n");
   EXPECT_EQ(mode_of("PHASE.DAT"), 0640u);
   EXPECT_EQ(dir_.entries(), std::vector<std::string>{"PHASE.DAT"});
@@ -167,14 +167,14 @@ TEST_F(SeqFileTest, RewriteReplacesTheOldFileOnlyAtClose) {
 TEST_F(SeqFileTest, OpenOutputAndCloseEmptiesTheFile) {
   dir_.write_file("PHASE.DAT", "old\r\n");
   open_output(1, "PHASE.DAT");
-  close(1);
+  close_file(1);
   EXPECT_EQ(dir_.read_file("PHASE.DAT"), "");
 }
 
 TEST_F(SeqFileTest, NewFileTakesTheUmask) {
   mode_t previous = ::umask(027);
   open_output(1, "NEW.DAT");
-  close(1);
+  close_file(1);
   ::umask(previous);
   EXPECT_EQ(mode_of("NEW.DAT"), 0640u);
 }
@@ -186,7 +186,7 @@ TEST_F(SeqFileTest, RewriteThroughALinkReplacesItsTargetAndKeepsTheLink) {
   std::filesystem::create_symlink("store/deep/hop", "PHASE.DAT");
   open_output(1, "PHASE.DAT");
   write_fields(1, {Text("new")});
-  close(1);
+  close_file(1);
   EXPECT_TRUE(std::filesystem::is_symlink("PHASE.DAT"));
   EXPECT_TRUE(std::filesystem::is_symlink("store/deep/hop"));
   EXPECT_EQ(dir_.read_file("store/deep/real.dat"), "\"new\"\r\n");
@@ -237,8 +237,8 @@ TEST_F(SeqFileTest, RefusedOperationsGiveTheirErrors) {
       {"write to a free number", [](Real64&) { write_fields(3, {Real64(1)}); },
        err::bad_file_number},
       {"channel of a free number", [](Real64&) { file_channel(3); }, err::bad_file_number},
-      {"close a free number", [](Real64&) { close(3); }, err::bad_file_number},
-      {"close number 256", [](Real64&) { close(256); }, err::bad_file_number},
+      {"close a free number", [](Real64&) { close_file(3); }, err::bad_file_number},
+      {"close number 256", [](Real64&) { close_file(256); }, err::bad_file_number},
       {"input on an open number", [](Real64&) { open_input(1, "IN.DAT"); }, err::file_already_open},
       {"output on an open number", [](Real64&) { open_output(2, "Y.DAT"); },
        err::file_already_open},
@@ -270,7 +270,7 @@ TEST_F(SeqFileTest, RefusedOperationsGiveTheirErrors) {
   read_fields(1, {&target});
   EXPECT_EQ(target, 1);
   write_fields(2, {Real64(9)});
-  close(2);
+  close_file(2);
   EXPECT_EQ(dir_.read_file("OUT.DAT"), "9\r\n");
   EXPECT_EQ(dir_.entries(), (std::vector<std::string>{"IN.DAT", "OUT.DAT", "folder"}));
 }

@@ -1,15 +1,87 @@
-// The running program as the console sees it: what every console statement
-// does first (the break key takes effect there), and what the ending needs.
+// One running program as the console sees it: its screen, keys, line labels
+// and ending, over whichever host runs it.
 #pragma once
 
+#include <initializer_list>
+#include <optional>
+
+#include "console/answer.h"
+#include "console/host.h"
+#include "console/keyboard.h"
+#include "console/line_editor.h"
+#include "console/output_buffer.h"
+#include "console/run_error.h"
 #include "console/screen.h"
+#include "console/screen_channel.h"
+#include "console/terminal.h"
+#include "console/transcript.h"
+#include "console/types.h"
 
 namespace console {
 
-// Called at the start of every console statement.
-void at_statement();
+struct Program;
+
+// Where every console statement starts: the statement is counted (the error
+// address names it) and a break the user asked for takes effect here.
+void check_for_break();
 
 // The screen model of the running program (for test drivers).
 const ScreenModel& screen_model();
+
+class Session;
+// The session of the running program.
+Session& current_session();
+
+class Session {
+ public:
+  Session(Host& host, const Program& program);
+
+  void start();
+  ScreenModel& model() { return model_; }
+  Channel& channel() { return channel_; }
+  void check_for_break();
+  void mark_label(int label);
+
+  // The key waiting, or the empty Text. The second empty poll in a row blocks
+  // until a key (or an event) arrives: a program polling in a loop sleeps.
+  Text poll_key();
+  Text wait_key();
+  void input_values(const Text& prompt, bool question_mark, std::initializer_list<Target> targets);
+
+  // Every ending comes here; returns the exit status.
+  int finish(ProgramEnding ending);
+
+ private:
+  void wait_until_window_fits();
+  void flush();
+  void look_at_host_events();
+  [[noreturn]] void take_break();
+  std::optional<KeyEvent> take_key(bool block);
+  Text read_answer();
+  void redo_from_start(const AnswerFault& fault);
+
+  // The endings.
+  void close_files_for_normal_end(ProgramEnding& ending);
+  int show_ending(const ProgramEnding& ending);
+  void show_error(int number);
+  void pause_before_return();
+  void release_host();
+  void report_lost_output(int error);
+
+  Host& host_;
+  const Program& program_;
+  OutputBuffer out_;
+  ScreenModel model_;
+  ScreenChannel channel_{model_};
+  std::optional<TerminalView> view_;
+  std::optional<Transcript> transcript_;
+  Keyboard keyboard_;
+  LineEditor* editor_ = nullptr;
+  int label_ = -1;
+  unsigned statements_ = 0;
+  bool empty_poll_before_ = false;
+  bool ending_ = false;
+  bool output_lost_ = false;
+};
 
 }  // namespace console

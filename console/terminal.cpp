@@ -125,28 +125,4 @@ std::string TerminalView::ending_sequence() const {
   return seq + cursor_to(print_rows, 0) + '\n';
 }
 
-TerminalModes::TerminalModes(int fd) : fd_(fd) {
-  saved_valid_ = ::isatty(fd) && ::tcgetattr(fd, &saved_) == 0;
-}
-
-void TerminalModes::enter_raw() {
-  if (!saved_valid_) return;
-  termios raw = saved_;
-  raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-  raw.c_oflag &= ~OPOST;
-  raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  raw.c_cflag |= CS8;
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  ::tcsetattr(fd_, TCSANOW, &raw);  // keys typed ahead stay
-}
-
-void TerminalModes::restore() {
-  if (saved_valid_) ::tcsetattr(fd_, TCSAFLUSH, &saved_);
-}
-
-void TerminalModes::restore_from_signal() const {
-  if (saved_valid_) ::tcsetattr(fd_, TCSANOW, &saved_);
-}
-
 }  // namespace console

@@ -1,4 +1,4 @@
-// Drawing the screen model on a VT100/ANSI terminal, and the terminal modes.
+// Drawing the screen model on a VT100/ANSI terminal.
 //
 // Every sequence the console sends (the contract the terminal tests check):
 //   ESC [ r ; c H    cursor to row r, column c
@@ -14,8 +14,6 @@
 // Nothing else: every byte from data or the keyboard is drawn as the UTF-8
 // of its code page 437 glyph, never passed through.
 #pragma once
-
-#include <termios.h>
 
 #include <string>
 
@@ -62,23 +60,6 @@ class TerminalView : public ScreenSink {
   // (no autowrap), -1 when unknown.
   int term_row_ = -1;
   int term_col_ = -1;
-};
-
-// Raw mode on the terminal, entered once and restored from one place.
-class TerminalModes {
- public:
-  // Takes the modes of fd if it is a terminal.
-  explicit TerminalModes(int fd);
-  void enter_raw();
-  void restore();
-  // Safe from a signal handler.
-  void restore_from_signal() const;
-  bool active() const { return saved_valid_; }
-
- private:
-  int fd_;
-  bool saved_valid_ = false;
-  termios saved_{};
 };
 
 }  // namespace console

@@ -40,7 +40,7 @@ void load_settings() {
       kSettingsFile,
       {&s.stored_correction, &s.ma_counts[0], &s.ma_counts[1], &s.ma_counts[2], &s.ma_counts[3],
        &s.zone_code, &s.event_names[0], &s.event_names[1], &s.event_names[2], &s.event_names[3]});
-  console::close(kSettingsFile);
+  console::close_file(kSettingsFile);
 }
 
 void write_settings() {
@@ -54,7 +54,7 @@ void write_settings() {
 void save_settings() {
   console::open_output(kSettingsFile, kSettingsName);
   write_settings();
-  console::close(kSettingsFile);
+  console::close_file(kSettingsFile);
 }
 
 // ---- Change dialogues ----------------------------------------------------------
@@ -65,7 +65,7 @@ void change_correction() {
   console::open_output(kSettingsFile, kSettingsName);
   write_settings();
   console::print_line();
-  console::close(kSettingsFile);
+  console::close_file(kSettingsFile);
 }
 
 void change_names_and_counts() {

@@ -71,7 +71,7 @@ void wait_for_any_key() {
 void read_correction() {
   console::open_input(kPhaseFile, kPhaseName);
   console::read_fields(kPhaseFile, {&stored_correction});
-  console::close(kPhaseFile);
+  console::close_file(kPhaseFile);
 }
 
 // Only exactly "Y" or "y" opens the prompt; the typed value replaces the old total.
@@ -85,7 +85,7 @@ void offer_correction_change() {
   console::print_line();
   console::print_item("NEW CORRECTION:  ", zone);
   console::print_item(stored_correction, newline);
-  console::close(kPhaseFile);
+  console::close_file(kPhaseFile);
 }
 
 // ---- Result lines, on the screen and in the print-out --------------------------

@@ -1,0 +1,56 @@
+#include "console/command_line.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "console/console.h"
+#include "console/terminal.h"
+
+namespace console {
+namespace {
+
+void print_help(const Program& program) {
+  std::printf(
+      "Usage: %s [--help | --version]\n%s\n\n"
+      "It runs on an %d x %d (or larger) terminal and takes no arguments for its work.\n"
+      "Ctrl-C is the break key. Exit status: 0 normal end, 1 fatal error, 130 break,\n"
+      "2 for a wrong argument.\n"
+      "See the manual page: man %s\n",
+      program.command, program.summary, TerminalView::min_cols, TerminalView::min_rows,
+      program.command);
+}
+
+// As a filter does: text that did not reach standard output is a failure.
+int status_after_writing(const Program& program) {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  std::fprintf(stderr, "%s: write error: %s\n", program.command, std::strerror(errno));
+  return 1;
+}
+
+bool is_option(std::string_view arg) {
+  return arg == "--help" || arg == "--version";
+}
+
+}  // namespace
+
+std::optional<int> handle_command_line(const Program& program, int argc, char** argv) {
+  if (argc < 2) return std::nullopt;
+  const std::string_view arg = argv[1];
+  if (argc == 2 && arg == "--help") {
+    print_help(program);
+    return status_after_writing(program);
+  }
+  if (argc == 2 && arg == "--version") {
+    std::printf("%s %s\n", program.command, SUITE_VERSION);
+    return status_after_writing(program);
+  }
+  // The first argument that is wrong: an option followed by anything blames what follows.
+  const char* wrong = is_option(arg) ? argv[2] : argv[1];
+  std::fprintf(stderr, "%s: unexpected argument '%s' (try '%s --help')\n", program.command, wrong,
+               program.command);
+  return 2;
+}
+
+}  // namespace console

@@ -1,0 +1,23 @@
+// The one loop that carries bytes to a file descriptor. It only reports: each
+// caller decides what a failure means (the printer raises its device errors, a
+// data file abandons its rewrite, standard output ends the program).
+#pragma once
+
+#include <chrono>
+#include <string_view>
+
+namespace console {
+
+struct WriteOutcome {
+  int error = 0;  // 0 when every byte was written, else the errno of the failure
+  bool ok() const { return error == 0; }
+};
+
+// Writes every byte, retrying interrupted and short writes. A descriptor that
+// is not ready (EAGAIN) is waited for until `patience` passes with no byte
+// taken, then the outcome is ETIMEDOUT; with no patience it is EAGAIN at once.
+// A write that takes no byte is ENOSPC: a regular file that has no room left.
+WriteOutcome write_fully(int fd, std::string_view bytes,
+                         std::chrono::milliseconds patience = std::chrono::milliseconds(0));
+
+}  // namespace console
