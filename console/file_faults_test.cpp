@@ -282,12 +282,16 @@ int whole_version(const Text& content) {
   return content == record_text(version) ? version : -1;
 }
 
-TEST(DataFileFaults, KilledRewriteLeavesAWholeFile) {
+// The 200 kills run in four shards, each a test of its own with the next seed, so that they
+// run side by side and none takes long.
+class KilledRewrites : public ::testing::TestWithParam<int> {};
+
+TEST_P(KilledRewrites, LeaveAWholeFile) {
   TempDir dir{kMadeCurrent};
   std::uniform_int_distribution<int> delay_us(0, kill_window().count());
   dir.write_file("PHASE.DAT", record_text(0));
-  std::mt19937 random(4711);
-  const int trials = 200;
+  std::mt19937 random(4711 + GetParam());
+  const int trials = 50;
   int kept_old = 0;
   int temporaries_left = 0;
   auto start = Clock::now();
@@ -319,6 +323,8 @@ TEST(DataFileFaults, KilledRewriteLeavesAWholeFile) {
       trials, delay_us.max(), kept_old, trials - kept_old, temporaries_left,
       static_cast<long long>(elapsed.count()));
 }
+
+INSTANTIATE_TEST_SUITE_P(DataFileFaults, KilledRewrites, ::testing::Range(0, 4));
 
 }  // namespace
 }  // namespace console
