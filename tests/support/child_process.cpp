@@ -23,6 +23,11 @@ fs::path suite_bin() {
   return (bin != nullptr && *bin != '\0') ? fs::path(bin) : fs::path(SUITE_DEFAULT_BIN);
 }
 
+fs::path suite_source() {
+  const char* dir = std::getenv("SUITE_SOURCE");
+  return (dir != nullptr && *dir != '\0') ? fs::path(dir) : fs::path(SUITE_DEFAULT_SOURCE);
+}
+
 fs::path program_path(const std::string& program) {
   return program.find('/') == std::string::npos ? suite_bin() / program : fs::path(program);
 }

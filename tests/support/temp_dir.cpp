@@ -9,6 +9,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "tests/support/child_process.h"
+
 namespace suite_testing {
 
 namespace fs = std::filesystem;
@@ -44,6 +46,11 @@ std::string TempDir::read_file(std::string_view name) const {
   std::ifstream stream(file(name), std::ios::binary);
   if (!stream) throw std::runtime_error("cannot read " + file(name).string());
   return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+}
+
+void TempDir::copy_samples() const {
+  for (const auto& sample : fs::directory_iterator(suite_source() / "samples"))
+    fs::copy(sample.path(), path_ / sample.path().filename());
 }
 
 bool TempDir::exists(std::string_view name) const {

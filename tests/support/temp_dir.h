@@ -40,6 +40,8 @@ class TempDir {
   // The file's bytes; throws std::runtime_error when it cannot be read.
   std::string read_file(std::string_view name) const;
   bool exists(std::string_view name) const;
+  // Copies the sample data files of the source folder (samples/) into the folder.
+  void copy_samples() const;
   // The names in the folder (or in `folder` inside it), sorted: shows a left-over temporary
   // file.
   std::vector<std::string> entries(std::string_view folder = "") const;
