@@ -18,7 +18,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -60,13 +59,6 @@ struct Row {
   std::optional<bool> met;  // none: not measured
 };
 
-std::vector<std::string> suite_programs() {
-  std::istringstream names(SUITE_PROGRAMS);
-  std::vector<std::string> programs;
-  for (std::string name; names >> name;) programs.push_back(name);
-  return programs;
-}
-
 std::string format(const char* pattern, auto... values) {
   char text[256];
   std::snprintf(text, sizeof text, pattern, values...);
@@ -102,6 +94,12 @@ void type_and_wait(PtySession& term, std::string_view keys, std::string_view exp
   term.send(keys);
   read_until(term, expected, from);
 }
+
+// Keys to type (none at the start), and the text to wait for after them.
+struct Step {
+  std::string keys;
+  std::string shown;
+};
 
 struct Echo {
   Seconds delay{};
@@ -143,10 +141,7 @@ class Bench {
   }
   void add(Row row) { rows_.push_back(std::move(row)); }
 
-  std::unique_ptr<PtySession> solocast_key_loop();
-  std::unique_ptr<PtySession> timekit_guide();
-  std::unique_ptr<PtySession> feedz_key_wait();
-  std::unique_ptr<PtySession> driftfix_prompt();
+  std::unique_ptr<PtySession> reach(const std::string& program, const std::vector<Step>& steps);
   void idle_cpu();
   void typing();
   void edits(PtySession& term);
@@ -165,53 +160,40 @@ class Bench {
 
 // ---- Idle processor use -------------------------------------------------------------------
 
-std::unique_ptr<PtySession> Bench::solocast_key_loop() {
-  auto term = start("solocast");
-  read_until(*term, "press any key ", 0);
-  type_and_wait(*term, "x", "(Y or N)-- ");
-  type_and_wait(*term, "N\r", " INPUT MA? ");
-  type_and_wait(*term, "165\r", "SUBTRACTS 3 ? ");
-  type_and_wait(*term, "2000\r", kSolocastMenu);
+// Starts `program` and types `steps`, each once the text before it is shown.
+std::unique_ptr<PtySession> Bench::reach(const std::string& program,
+                                         const std::vector<Step>& steps) {
+  auto term = start(program);
+  for (const Step& step : steps) type_and_wait(*term, step.keys, step.shown);
   return term;
 }
 
-std::unique_ptr<PtySession> Bench::timekit_guide() {
-  auto term = start("timekit");
-  read_until(*term, "ENTER SELECTION: ", 0);
-  type_and_wait(*term, "G\r", "Press M for MENU.");
-  return term;
-}
-
-std::unique_ptr<PtySession> Bench::feedz_key_wait() {
-  auto term = start("feedz");
-  read_until(*term, "ENTER NUMBER:  ? ", 0);
-  type_and_wait(*term, "1\r", "inches: ? ");
-  type_and_wait(*term, "1\r", "inches: ? ");
-  type_and_wait(*term, "0.1\r", "for menu");
-  return term;
-}
-
-std::unique_ptr<PtySession> Bench::driftfix_prompt() {
-  auto term = start("driftfix");
-  read_until(*term, "STARTING MEAN MOTION:  ", 0);
-  return term;
-}
+// The waits watched, and the keys that bring each program to its wait.
+const std::vector<Step> kDriftfixPrompt = {{"", "STARTING MEAN MOTION:  "}};
+const std::vector<Step> kSolocastKeyLoop = {{"", "press any key "},
+                                            {"x", "(Y or N)-- "},
+                                            {"N\r", " INPUT MA? "},
+                                            {"165\r", "SUBTRACTS 3 ? "},
+                                            {"2000\r", kSolocastMenu}};
+const std::vector<Step> kTimekitGuide = {{"", "ENTER SELECTION: "}, {"G\r", "Press M for MENU."}};
+const std::vector<Step> kFeedzKeyWait = {
+    {"", "ENTER NUMBER:  ? "}, {"1\r", "inches: ? "}, {"1\r", "inches: ? "}, {"0.1\r", "for menu"}};
 
 void Bench::idle_cpu() {
   struct Wait {
     const char* program;
     const char* what;
-    std::unique_ptr<PtySession> (Bench::*reach)();
+    const std::vector<Step>& steps;
     std::unique_ptr<PtySession> term{};
     suite_testing::CpuSample before{};
     std::size_t written = 0;
   };
-  Wait waits[] = {{"solocast", "P/R/Q key loop", &Bench::solocast_key_loop},
-                  {"timekit", "guide screen", &Bench::timekit_guide},
-                  {"feedz", "any-key wait", &Bench::feedz_key_wait},
-                  {"driftfix", "answer prompt", &Bench::driftfix_prompt}};
+  Wait waits[] = {{"solocast", "P/R/Q key loop", kSolocastKeyLoop},
+                  {"timekit", "guide screen", kTimekitGuide},
+                  {"feedz", "any-key wait", kFeedzKeyWait},
+                  {"driftfix", "answer prompt", kDriftfixPrompt}};
   for (Wait& wait : waits) {
-    wait.term = (this->*wait.reach)();
+    wait.term = reach(wait.program, wait.steps);
     wait.term->settle(300ms);
   }
   // All waits are watched over the same seconds: they do not disturb one another.
@@ -254,7 +236,7 @@ Seconds Bench::floor_echo() {
 }
 
 void Bench::typing() {
-  auto term = driftfix_prompt();
+  auto term = reach("driftfix", kDriftfixPrompt);
   term->settle(200ms);
   std::vector<double> delays;
   std::size_t most = 0;
@@ -546,8 +528,10 @@ const std::map<std::string, ScriptedRun> kScriptedRuns = {
 };
 
 void Bench::peaks() {
+  const std::vector<std::string> programs = suite_testing::suite_programs();
+  if (programs.empty()) throw std::runtime_error("the build lists no programs (SUITE_PROGRAMS)");
   const std::string floor = format("%.2f MiB (floor)", memory_floor() / 1024.0);
-  for (const std::string& program : suite_programs()) {
+  for (const std::string& program : programs) {
     const std::string measure = "peak resident, " + program;
     const auto script = kScriptedRuns.find(program);
     if (script == kScriptedRuns.end()) {

@@ -17,6 +17,7 @@
 #include "tests/console_driver_run.h"
 #include "tests/support/proc_stat.h"
 #include "tests/support/pty_session.h"
+#include "tests/support/screen_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace suite_testing {
@@ -87,43 +88,6 @@ ScreenRun run_screen_script(TermSize size) {
   run.cursor_after_end = term.cursor();
   run.model = read_model_dump(dir.file("model"));
   return run;
-}
-
-std::string printable(std::string_view bytes) {
-  std::ostringstream out;
-  for (const unsigned char b : bytes) {
-    if (b < 0x20 || b == 0x7f) {
-      out << "\\x" << std::hex << static_cast<int>(b) << std::dec;
-    } else {
-      out << b;
-    }
-  }
-  return out.str();
-}
-
-// The first thing in `raw` the console's list of sequences does not allow, or "": every ESC
-// starts a listed sequence, CR, LF and BEL are the only other control bytes, and no C1
-// control arrives in UTF-8.
-std::string foreign_control(const std::string& raw) {
-  static const std::regex listed(R"(\x1b\[(\d+;\d+H|H|J|K|r|1;24r|\?7[hl]))");
-  const auto found = [&](const char* what, std::size_t at) {
-    return std::string(what) + " at byte " + std::to_string(at) + ": " +
-           printable(raw.substr(at, 16));
-  };
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(raw[i]);
-    const auto next = i + 1 < raw.size() ? static_cast<unsigned char>(raw[i + 1]) : 0;
-    if (byte == 0x1b && !std::regex_search(raw.begin() + static_cast<std::ptrdiff_t>(i), raw.end(),
-                                           listed, std::regex_constants::match_continuous)) {
-      return found("unlisted sequence", i);
-    }
-    if ((byte < 0x20 && byte != 0x1b && byte != '\r' && byte != '\n' && byte != '\a') ||
-        byte == 0x7f) {
-      return found("control byte", i);
-    }
-    if (byte == 0xc2 && next >= 0x80 && next <= 0x9f) return found("C1 control", i);
-  }
-  return "";
 }
 
 TEST(ConsoleTerminal, ShowsTheModelRowForRowAndSendsOnlyItsOwnSequences) {

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <stdexcept>
 
 extern char** environ;
@@ -26,6 +27,13 @@ fs::path suite_bin() {
 fs::path suite_source() {
   const char* dir = std::getenv("SUITE_SOURCE");
   return (dir != nullptr && *dir != '\0') ? fs::path(dir) : fs::path(SUITE_DEFAULT_SOURCE);
+}
+
+std::vector<std::string> suite_programs() {
+  std::istringstream names(SUITE_PROGRAMS);
+  std::vector<std::string> programs;
+  for (std::string name; names >> name;) programs.push_back(name);
+  return programs;
 }
 
 fs::path program_path(const std::string& program) {
