@@ -56,7 +56,7 @@ struct Options {
 
 struct Row {
   std::string measure, figure, target, limit;
-  std::optional<bool> met;  // none: not measured
+  bool met;
 };
 
 std::string format(const char* pattern, auto... values) {
@@ -612,10 +612,7 @@ void Bench::run_all() {
 std::string table(const std::vector<Row>& rows) {
   std::vector<std::vector<std::string>> lines{{"measure", "figure", "target", "limit", "met"}};
   for (const Row& row : rows) {
-    lines.push_back({row.measure, row.figure, row.target, row.limit,
-                     !row.met   ? "-"
-                     : *row.met ? "yes"
-                                : "NO"});
+    lines.push_back({row.measure, row.figure, row.target, row.limit, row.met ? "yes" : "NO"});
   }
   // Widths in characters, not bytes: a figure may hold a multi-byte character.
   const auto width = [](const std::string& text) {
@@ -686,8 +683,6 @@ int main(int argc, char** argv) {
   bench.run_all();
   std::cout << bench::table(bench.rows());
   const auto& rows = bench.rows();
-  return std::any_of(rows.begin(), rows.end(),
-                     [](const bench::Row& row) { return row.met == false; })
-             ? 1
-             : 0;
+  return std::any_of(rows.begin(), rows.end(), [](const bench::Row& row) { return !row.met; }) ? 1
+                                                                                               : 0;
 }
