@@ -18,6 +18,16 @@
 namespace suite_testing {
 namespace {
 
+// Answers the orbit question, which ends the run, and checks that the terminal received only
+// the console's own sequences.
+void answer_the_orbit_and_end(PtySession& term) {
+  ASSERT_TRUE(term.wait_for_text("ORBIT # USE NASA")) << term.screen_dump();
+  term.settle();
+  term.send("2000\r");
+  ASSERT_EQ(term.wait_exit(), 0) << term.screen_dump();
+  EXPECT_EQ(foreign_control(term.raw_output()), "");
+}
+
 const std::string kEsc = "\x1b";
 const std::string kDoubleWidthOn = kEsc + "W\x01";
 const std::string kDoubleWidthOff = kEsc + "W" + std::string(1, '\0');
@@ -81,12 +91,7 @@ TEST(EscapeInjection, EventNamesFromTheDataFileShowAsGlyphsAndReachThePrinterUnc
   ASSERT_TRUE(counts != rows.begin() && counts != rows.end()) << term.screen_dump();
   EXPECT_EQ(*(counts - 1), names_row()) << term.screen_dump();
   term.send("1\r");
-  ASSERT_TRUE(term.wait_for_text("ORBIT # USE NASA")) << term.screen_dump();
-  term.settle();
-  term.send("2000\r");
-  ASSERT_EQ(term.wait_exit(), 0) << term.screen_dump();
-
-  EXPECT_EQ(foreign_control(term.raw_output()), "");
+  ASSERT_NO_FATAL_FAILURE(answer_the_orbit_and_end(term));
   for (const EventName& name : kNames) {
     SCOPED_TRACE(name.what);
     EXPECT_NE(term.raw_output().find(name.glyphs), std::string::npos) << "not drawn as glyphs";
@@ -148,12 +153,7 @@ TEST(EscapeInjection, ControlKeysTypedIntoAnAnswerAreEchoedAsGlyphs) {
       << term.screen_dump();
   term.settle();
   term.send("1,2,3,4\r");
-  ASSERT_TRUE(term.wait_for_text("ORBIT # USE NASA")) << term.screen_dump();
-  term.settle();
-  term.send("2000\r");
-  ASSERT_EQ(term.wait_exit(), 0) << term.screen_dump();
-
-  EXPECT_EQ(foreign_control(term.raw_output()), "");
+  ASSERT_NO_FATAL_FAILURE(answer_the_orbit_and_end(term));
   EXPECT_EQ(dir.read_file("EVTCAST.DAT"),
             "-7,1,2,3,4,16,\"\x01\x04\x0f\",\"\x10\x11\x13\",\"AB\",\"\x16\x17\x18\x19\x82\"\r\n");
 }
