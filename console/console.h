@@ -25,7 +25,9 @@ Text chr_text(int code);
 
 // ---- Keyboard ------------------------------------------------------------
 void input_values(const Text& prompt, bool question_mark, std::initializer_list<Target> targets);
-Text poll_key();  // the empty Text when no key is waiting
+// The key waiting, or the empty Text when none is. The second empty poll in a
+// row blocks until a key arrives, so a program polling in a loop does not spin.
+Text poll_key();
 Text wait_key();
 
 // ---- Printer and data files -----------------------------------------------

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/cp437.h"
@@ -12,28 +13,22 @@ namespace console {
 
 namespace {
 
-// A lone ESC, or a sequence that stops, resolves this long after its last byte.
+// A lone ESC, or a sequence or string that stops, resolves this long after its
+// last byte.
 constexpr std::int64_t kTimeoutMs = 30;
 // Longest run of sequence bytes kept; longer sequences are no key of ours.
 constexpr std::size_t kMaxSequence = 12;
 
-constexpr unsigned char kEsc = 0x1B;
-constexpr unsigned char kCtrlC = 0x03;
-constexpr unsigned char kBackspace = 0x08;
+constexpr unsigned char kEsc = keys::esc.code();
+constexpr unsigned char kCtrlC = keys::ctrl('C').code();
 constexpr unsigned char kDel = 0x7F;
-
-// PC scan codes of the keys without a character code.
-namespace scan {
-constexpr unsigned char up = 72, down = 80, left = 75, right = 77;
-constexpr unsigned char home = 71, end = 79, page_up = 73, page_down = 81;
-constexpr unsigned char insert = 82, del = 83;
-constexpr unsigned char ctrl_left = 115, ctrl_right = 116, ctrl_end = 117, ctrl_home = 119;
-constexpr unsigned char f1 = 59;
-}  // namespace scan
+constexpr unsigned char kBel = keys::bell.code();
+constexpr unsigned char kCan = 0x18;  // CAN and SUB cut a string short
+constexpr unsigned char kSub = 0x1A;
 
 struct SequenceKey {
   std::string_view after_esc;  // the sequence without its ESC and without modifiers
-  unsigned char scan_code;
+  Key key;
 };
 
 // Every key sequence the decoder knows, in the plain form each terminal sends.
@@ -42,83 +37,77 @@ struct SequenceKey {
 constexpr std::array kSequences = {
     // Cursor keys: CSI in normal cursor mode (all of xterm, VTE, tmux/screen,
     // the Linux console, rxvt), SS3 in application cursor mode.
-    SequenceKey{"[A", scan::up},
-    SequenceKey{"[B", scan::down},
-    SequenceKey{"[C", scan::right},
-    SequenceKey{"[D", scan::left},
-    SequenceKey{"OA", scan::up},
-    SequenceKey{"OB", scan::down},
-    SequenceKey{"OC", scan::right},
-    SequenceKey{"OD", scan::left},
+    SequenceKey{"[A", keys::up},
+    SequenceKey{"[B", keys::down},
+    SequenceKey{"[C", keys::right},
+    SequenceKey{"[D", keys::left},
+    SequenceKey{"OA", keys::up},
+    SequenceKey{"OB", keys::down},
+    SequenceKey{"OC", keys::right},
+    SequenceKey{"OD", keys::left},
     // rxvt: Shift-arrows.
-    SequenceKey{"[a", scan::up},
-    SequenceKey{"[b", scan::down},
-    SequenceKey{"[c", scan::right},
-    SequenceKey{"[d", scan::left},
+    SequenceKey{"[a", keys::up},
+    SequenceKey{"[b", keys::down},
+    SequenceKey{"[c", keys::right},
+    SequenceKey{"[d", keys::left},
     // rxvt: Ctrl-arrows.
-    SequenceKey{"Oa", scan::up},
-    SequenceKey{"Ob", scan::down},
-    SequenceKey{"Oc", scan::ctrl_right},
-    SequenceKey{"Od", scan::ctrl_left},
+    SequenceKey{"Oa", keys::up},
+    SequenceKey{"Ob", keys::down},
+    SequenceKey{"Oc", keys::ctrl_right},
+    SequenceKey{"Od", keys::ctrl_left},
     // Home and End: xterm and VTE, in both cursor modes.
-    SequenceKey{"[H", scan::home},
-    SequenceKey{"[F", scan::end},
-    SequenceKey{"OH", scan::home},
-    SequenceKey{"OF", scan::end},
+    SequenceKey{"[H", keys::home},
+    SequenceKey{"[F", keys::end},
+    SequenceKey{"OH", keys::home},
+    SequenceKey{"OF", keys::end},
     // Home and End: tmux/screen, the Linux console, xterm's VT220 keyboard.
-    SequenceKey{"[1~", scan::home},
-    SequenceKey{"[4~", scan::end},
+    SequenceKey{"[1~", keys::home},
+    SequenceKey{"[4~", keys::end},
     // Home and End: rxvt.
-    SequenceKey{"[7~", scan::home},
-    SequenceKey{"[8~", scan::end},
+    SequenceKey{"[7~", keys::home},
+    SequenceKey{"[8~", keys::end},
     // Ins, Del, PgUp, PgDn: all five families.
-    SequenceKey{"[2~", scan::insert},
-    SequenceKey{"[3~", scan::del},
-    SequenceKey{"[5~", scan::page_up},
-    SequenceKey{"[6~", scan::page_down},
+    SequenceKey{"[2~", keys::insert},
+    SequenceKey{"[3~", keys::del},
+    SequenceKey{"[5~", keys::page_up},
+    SequenceKey{"[6~", keys::page_down},
     // F1 to F4: xterm, VTE, tmux/screen.
-    SequenceKey{"OP", scan::f1},
-    SequenceKey{"OQ", scan::f1 + 1},
-    SequenceKey{"OR", scan::f1 + 2},
-    SequenceKey{"OS", scan::f1 + 3},
+    SequenceKey{"OP", keys::function(1)},
+    SequenceKey{"OQ", keys::function(2)},
+    SequenceKey{"OR", keys::function(3)},
+    SequenceKey{"OS", keys::function(4)},
     // F1 to F4: rxvt and xterm's VT220 keyboard.
-    SequenceKey{"[11~", scan::f1},
-    SequenceKey{"[12~", scan::f1 + 1},
-    SequenceKey{"[13~", scan::f1 + 2},
-    SequenceKey{"[14~", scan::f1 + 3},
+    SequenceKey{"[11~", keys::function(1)},
+    SequenceKey{"[12~", keys::function(2)},
+    SequenceKey{"[13~", keys::function(3)},
+    SequenceKey{"[14~", keys::function(4)},
     // F1 to F5: the Linux console.
-    SequenceKey{"[[A", scan::f1},
-    SequenceKey{"[[B", scan::f1 + 1},
-    SequenceKey{"[[C", scan::f1 + 2},
-    SequenceKey{"[[D", scan::f1 + 3},
-    SequenceKey{"[[E", scan::f1 + 4},
+    SequenceKey{"[[A", keys::function(1)},
+    SequenceKey{"[[B", keys::function(2)},
+    SequenceKey{"[[C", keys::function(3)},
+    SequenceKey{"[[D", keys::function(4)},
+    SequenceKey{"[[E", keys::function(5)},
     // F5 to F10: xterm, VTE, tmux/screen, rxvt; F6 to F10 on the Linux console.
-    SequenceKey{"[15~", scan::f1 + 4},
-    SequenceKey{"[17~", scan::f1 + 5},
-    SequenceKey{"[18~", scan::f1 + 6},
-    SequenceKey{"[19~", scan::f1 + 7},
-    SequenceKey{"[20~", scan::f1 + 8},
-    SequenceKey{"[21~", scan::f1 + 9},
+    SequenceKey{"[15~", keys::function(5)},
+    SequenceKey{"[17~", keys::function(6)},
+    SequenceKey{"[18~", keys::function(7)},
+    SequenceKey{"[19~", keys::function(8)},
+    SequenceKey{"[20~", keys::function(9)},
+    SequenceKey{"[21~", keys::function(10)},
 };
 
 // With Ctrl held these keys become keys of their own; every other key stays itself.
-unsigned char with_ctrl(unsigned char scan_code) {
-  switch (scan_code) {
-    case scan::left:
-      return scan::ctrl_left;
-    case scan::right:
-      return scan::ctrl_right;
-    case scan::end:
-      return scan::ctrl_end;
-    case scan::home:
-      return scan::ctrl_home;
-    default:
-      return scan_code;
+Key with_ctrl(Key key) {
+  constexpr std::array<std::pair<Key, Key>, 4> ctrl_forms = {{
+      {keys::left, keys::ctrl_left},
+      {keys::right, keys::ctrl_right},
+      {keys::end, keys::ctrl_end},
+      {keys::home, keys::ctrl_home},
+  }};
+  for (const auto& [plain, with] : ctrl_forms) {
+    if (plain == key) return with;
   }
-}
-
-Text two_byte_key(unsigned char scan_code) {
-  return Text{'\0', static_cast<char>(scan_code)};
+  return key;
 }
 
 // The bytes that close an ESC [ or ESC O sequence. rxvt ends its Shift forms
@@ -196,24 +185,26 @@ std::optional<Normalised> normalise(std::string_view sequence, char final_byte) 
   return Normalised{plain, (bits & kCtrlBit) != 0};
 }
 
-std::optional<unsigned char> plain_sequence_key(std::string_view after_esc) {
+std::optional<Key> plain_sequence_key(std::string_view after_esc) {
   for (const SequenceKey& entry : kSequences) {
-    if (entry.after_esc == after_esc) return entry.scan_code;
+    if (entry.after_esc == after_esc) return entry.key;
   }
   return std::nullopt;
 }
 
-std::optional<Text> sequence_key(std::string_view sequence, char final_byte) {
-  if (sequence == "[[") {
-    auto scan_code = plain_sequence_key(Text(sequence) + final_byte);
-    if (!scan_code) return std::nullopt;
-    return two_byte_key(*scan_code);
-  }
+std::optional<Key> sequence_key(std::string_view sequence, char final_byte) {
+  if (sequence == "[[") return plain_sequence_key(Text(sequence) + final_byte);
   auto normalised = normalise(sequence, final_byte);
   if (!normalised) return std::nullopt;
-  auto scan_code = plain_sequence_key(normalised->after_esc);
-  if (!scan_code) return std::nullopt;
-  return two_byte_key(normalised->ctrl ? with_ctrl(*scan_code) : *scan_code);
+  auto key = plain_sequence_key(normalised->after_esc);
+  if (!key) return std::nullopt;
+  return normalised->ctrl ? with_ctrl(*key) : *key;
+}
+
+// ESC ] (OSC), ESC P (DCS), ESC _ (APC) and ESC ^ (PM) open a string that runs
+// to BEL or ESC \ : a terminal's answer to a query, never typed.
+bool opens_string(unsigned char byte) {
+  return byte == ']' || byte == 'P' || byte == '_' || byte == '^';
 }
 
 }  // namespace
@@ -235,6 +226,12 @@ void KeyDecoder::feed(unsigned char byte, std::int64_t now_ms) {
       break;
     case State::utf8:
       continue_utf8(byte);
+      break;
+    case State::string:
+      continue_string(byte);
+      break;
+    case State::string_escape:
+      continue_string_escape(byte);
       break;
   }
 }
@@ -259,13 +256,13 @@ KeyEvent KeyDecoder::pop() {
   return event;
 }
 
-// What waited resolves: a lone ESC is the Esc key, a stalled sequence is
-// dropped, a cut-off UTF-8 character is refused.
+// What waited resolves: a lone ESC is the Esc key, a stalled sequence or
+// string is dropped, a cut-off UTF-8 character is refused.
 void KeyDecoder::expire() {
   const State was = state_;
   state_ = State::ground;
-  if (was == State::escape) push_key(Text(1, static_cast<char>(kEsc)));
-  if (was == State::utf8) push(KeyEvent::Kind::refused);
+  if (was == State::escape) push_key(keys::esc);
+  if (was == State::utf8 && !utf8_with_alt_) push(KeyEvent::Kind::refused);
 }
 
 void KeyDecoder::decode_ground(unsigned char byte) {
@@ -274,31 +271,61 @@ void KeyDecoder::decode_ground(unsigned char byte) {
   if (byte == kEsc) {
     state_ = State::escape;
   } else if (byte == '\r') {
-    push_key("\r");
+    push_key(keys::enter);
     after_cr_ = newline_is_enter_;
   } else if (byte == '\n' && newline_is_enter_) {
-    if (!after_cr) push_key("\r");  // CR LF is one Enter
+    if (!after_cr) push_key(keys::enter);  // CR LF is one Enter
   } else if (byte == kCtrlC) {
     push(KeyEvent::Kind::brk);
-  } else if (byte == kDel || byte == kBackspace) {
-    push_key(Text(1, static_cast<char>(kBackspace)));
+  } else if (byte == kDel || byte == keys::backspace.code()) {
+    push_key(keys::backspace);
   } else if (byte < 0x80) {
-    push_key(Text(1, static_cast<char>(byte)));
+    push_key(Key::of_byte(byte));
   } else {
-    start_utf8(byte);
+    start_utf8(byte, false);
   }
 }
 
+// An ESC with a byte right behind it is no Esc key: it opens a sequence, or
+// it is the Alt prefix that xterm, VTE and tmux put before a key (Alt-x,
+// Alt-Backspace), and the suite has no Alt keys. Only the break gets through;
+// a second ESC may still open a sequence or be the Esc key itself.
 void KeyDecoder::continue_escape(unsigned char byte) {
+  state_ = State::ground;
   if (byte == '[' || byte == 'O') {
     state_ = State::sequence;
     sequence_.assign(1, static_cast<char>(byte));
     sequence_too_long_ = false;
-    return;
+  } else if (opens_string(byte)) {
+    state_ = State::string;
+  } else if (byte == kEsc) {
+    state_ = State::escape;
+  } else if (byte == kCtrlC) {
+    push(KeyEvent::Kind::brk);
+  } else if (byte >= 0x80) {
+    start_utf8(byte, true);
   }
-  state_ = State::ground;
-  push_key(Text(1, static_cast<char>(kEsc)));
-  decode_ground(byte);
+}
+
+void KeyDecoder::continue_string(unsigned char byte) {
+  if (byte == kBel || byte == kCan || byte == kSub) {
+    state_ = State::ground;
+  } else if (byte == kEsc) {
+    state_ = State::string_escape;
+  } else if (byte == kCtrlC) {
+    state_ = State::ground;  // not part of any string: the break gets through
+    push(KeyEvent::Kind::brk);
+  }
+}
+
+// ESC \ ends the string; an ESC before anything else cuts it short and
+// starts afresh.
+void KeyDecoder::continue_string_escape(unsigned char byte) {
+  if (byte == '\\') {
+    state_ = State::ground;
+  } else {
+    continue_escape(byte);
+  }
 }
 
 void KeyDecoder::continue_sequence(unsigned char byte) {
@@ -326,7 +353,8 @@ void KeyDecoder::end_sequence(char final_byte) {
   if (auto key = sequence_key(sequence_, final_byte)) push_key(*key);
 }
 
-void KeyDecoder::start_utf8(unsigned char lead) {
+void KeyDecoder::start_utf8(unsigned char lead, bool with_alt) {
+  utf8_with_alt_ = with_alt;
   // The allowed range of the first continuation byte excludes overlong forms,
   // surrogates and code points beyond U+10FFFF.
   next_low_ = 0x80;
@@ -345,7 +373,7 @@ void KeyDecoder::start_utf8(unsigned char lead) {
     if (lead == 0xF0) next_low_ = 0x90;
     if (lead == 0xF4) next_high_ = 0x8F;
   } else {
-    push(KeyEvent::Kind::refused);
+    if (!with_alt) push(KeyEvent::Kind::refused);
     return;
   }
   state_ = State::utf8;
@@ -354,7 +382,7 @@ void KeyDecoder::start_utf8(unsigned char lead) {
 void KeyDecoder::continue_utf8(unsigned char byte) {
   if (byte < next_low_ || byte > next_high_) {
     state_ = State::ground;
-    push(KeyEvent::Kind::refused);
+    if (!utf8_with_alt_) push(KeyEvent::Kind::refused);
     decode_ground(byte);  // resynchronise: the byte starts afresh
     return;
   }
@@ -365,20 +393,21 @@ void KeyDecoder::continue_utf8(unsigned char byte) {
   state_ = State::ground;
   // Only the upper half is typed this way: the glyphs of the control bytes
   // (U+266A is byte 13's) must not turn into Enter or another control key.
+  if (utf8_with_alt_) return;
   auto byte_437 = unicode_to_cp437(code_point_);
   if (byte_437 && *byte_437 >= 0x80) {
-    push_key(Text(1, static_cast<char>(*byte_437)));
+    push_key(Key::of_byte(*byte_437));
   } else {
     push(KeyEvent::Kind::refused);
   }
 }
 
-void KeyDecoder::push_key(Text key) {
-  events_.push_back(KeyEvent{KeyEvent::Kind::key, std::move(key)});
+void KeyDecoder::push_key(Key key) {
+  events_.push_back(KeyEvent{KeyEvent::Kind::key, key});
 }
 
 void KeyDecoder::push(KeyEvent::Kind kind) {
-  events_.push_back(KeyEvent{kind, Text()});
+  events_.push_back(KeyEvent{kind, Key()});
 }
 
 }  // namespace console

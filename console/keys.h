@@ -1,24 +1,27 @@
 // The key decoder: bytes from a terminal or a script in, the suite's keys out.
 // It has no file descriptor and no clock of its own: the caller feeds bytes
-// with the time they arrived and ticks it when the deadline passes.
+// with the time they arrived and ticks it when the deadline passes. Bytes that
+// arrive together after an ESC are one sequence: a key of ours, or consumed
+// whole and ignored (Alt keys, unknown sequences, the strings a terminal sends
+// in answer to a query).
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <optional>
 
-#include "console/types.h"
+#include "console/key.h"
 
 namespace console {
 
 struct KeyEvent {
   enum class Kind {
-    key,      // `key` holds 1 byte (ordinary key) or 2 bytes (0 and a scan code)
+    key,      // `key` is the key pressed
     brk,      // Ctrl-C: the break key
     refused,  // a character code page 437 lacks: the caller beeps
   };
   Kind kind = Kind::key;
-  Text key;
+  Key key;
 };
 
 class KeyDecoder {
@@ -38,20 +41,24 @@ class KeyDecoder {
 
  private:
   enum class State {
-    ground,    // between keys
-    escape,    // after ESC
-    sequence,  // inside ESC [ ... or ESC O ...; the bytes after ESC are in sequence_
-    utf8,      // inside a multi-byte UTF-8 character
+    ground,         // between keys
+    escape,         // after ESC
+    sequence,       // inside ESC [ ... or ESC O ...; the bytes after ESC are in sequence_
+    utf8,           // inside a multi-byte UTF-8 character
+    string,         // inside an OSC, DCS, APC or PM string
+    string_escape,  // after an ESC inside such a string
   };
   bool pending() const { return state_ != State::ground; }
   void expire();
   void decode_ground(unsigned char byte);
   void continue_escape(unsigned char byte);
   void continue_sequence(unsigned char byte);
+  void continue_string(unsigned char byte);
+  void continue_string_escape(unsigned char byte);
   void end_sequence(char final_byte);
-  void start_utf8(unsigned char lead);
+  void start_utf8(unsigned char lead, bool with_alt);
   void continue_utf8(unsigned char byte);
-  void push_key(Text key);
+  void push_key(Key key);
   void push(KeyEvent::Kind kind);
 
   bool newline_is_enter_;
@@ -61,6 +68,7 @@ class KeyDecoder {
   Text sequence_;  // introducer and parameters, at most a few bytes kept
   bool sequence_too_long_ = false;
   char32_t code_point_ = 0;
+  bool utf8_with_alt_ = false;  // the character came after an ESC: it is dropped
   int continuations_left_ = 0;
   unsigned char next_low_ = 0x80;  // the range the next continuation byte must lie in
   unsigned char next_high_ = 0xBF;

@@ -4,34 +4,35 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <string_view>
 
 #include "console/keys.h"
 
 namespace {
 
-bool is_suite_scan_code(unsigned char code) {
-  // Home Up PgUp Left Right End Down PgDn Ins Del, the Ctrl keys, F1 to F10.
-  constexpr std::string_view codes = "\x47\x48\x49\x4b\x4d\x4f\x50\x51\x52\x53\x73\x74\x75\x77";
-  return codes.find(static_cast<char>(code)) != std::string_view::npos ||
-         (code >= 59 && code <= 68);
+bool is_suite_key(console::Key key) {
+  using namespace console::keys;
+  for (const console::Key named : {home, up, page_up, left, right, end, down, page_down, insert,
+                                   del, ctrl_left, ctrl_right, ctrl_end, ctrl_home}) {
+    if (key == named) return true;
+  }
+  for (int n = 1; n <= function_keys; ++n) {
+    if (key == function(n)) return true;
+  }
+  return false;
 }
 
 void check_event(const console::KeyEvent& event, bool newline_is_enter) {
   using Kind = console::KeyEvent::Kind;
   if (event.kind != Kind::key) {
-    if (!event.key.empty()) std::abort();
+    if (event.key != console::Key()) std::abort();
     return;
   }
-  if (event.key.size() == 2) {
-    if (event.key[0] != '\0' || !is_suite_scan_code(static_cast<unsigned char>(event.key[1]))) {
-      std::abort();
-    }
+  if (event.key.extended()) {
+    if (!is_suite_key(event.key)) std::abort();
     return;
   }
-  if (event.key.size() != 1) std::abort();
-  const auto byte = static_cast<unsigned char>(event.key[0]);
   // DEL becomes Backspace, Ctrl-C the break key, and in scripted input LF is Enter.
+  const unsigned char byte = event.key.code();
   if (byte == 0x7F || byte == 0x03 || (newline_is_enter && byte == '\n')) std::abort();
 }
 

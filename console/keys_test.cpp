@@ -13,15 +13,31 @@ namespace {
 
 // ---- Writing events as words, so a table reads like the keyboard -----------
 
-std::string scan_name(unsigned char code) {
-  static const std::map<unsigned char, std::string> names = {
-      {72, "Up"},        {80, "Down"},       {75, "Left"},     {77, "Right"},     {71, "Home"},
-      {79, "End"},       {73, "PgUp"},       {81, "PgDn"},     {82, "Ins"},       {83, "Del"},
-      {115, "CtrlLeft"}, {116, "CtrlRight"}, {117, "CtrlEnd"}, {119, "CtrlHome"},
+std::string extended_name(Key key) {
+  using namespace keys;
+  static const std::vector<std::pair<Key, std::string>> names = {
+      {up, "Up"},
+      {down, "Down"},
+      {left, "Left"},
+      {right, "Right"},
+      {home, "Home"},
+      {end, "End"},
+      {page_up, "PgUp"},
+      {page_down, "PgDn"},
+      {insert, "Ins"},
+      {del, "Del"},
+      {ctrl_left, "CtrlLeft"},
+      {ctrl_right, "CtrlRight"},
+      {ctrl_end, "CtrlEnd"},
+      {ctrl_home, "CtrlHome"},
   };
-  if (code >= 59 && code <= 68) return "F" + std::to_string(code - 58);
-  auto found = names.find(code);
-  return found != names.end() ? found->second : "scan" + std::to_string(code);
+  for (int n = 1; n <= function_keys; ++n) {
+    if (key == function(n)) return "F" + std::to_string(n);
+  }
+  for (const auto& [named, name] : names) {
+    if (named == key) return name;
+  }
+  return "scan" + std::to_string(key.code());
 }
 
 std::string byte_name(unsigned char byte) {
@@ -44,10 +60,7 @@ std::string name_of(const KeyEvent& event) {
     case KeyEvent::Kind::key:
       break;
   }
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(event.key[i]); };
-  if (event.key.size() == 1) return byte_name(byte(0));
-  if (event.key.size() == 2 && byte(0) == 0) return scan_name(byte(1));
-  return "bad key of " + std::to_string(event.key.size()) + " bytes";
+  return event.key.extended() ? extended_name(event.key) : byte_name(event.key.code());
 }
 
 std::string drain(KeyDecoder& decoder) {
@@ -177,16 +190,65 @@ TEST(KeySequences, ByteThatCannotContinueASequenceDropsItAndCounts) {
   });
 }
 
-TEST(KeySequences, EscBeforeAByteThatStartsNoSequenceIsTheEscKey) {
+TEST(KeySequences, EscWithBytesRightBehindItIsNoEscKey) {
   expect_cases({
-      {"\x1b"
+      // Alt-x, Alt-Backspace in both forms, Alt-Enter, Alt-e-acute: consumed and ignored
+      {"\x1bx"
        "a",
-       "Esc a"},
-      {"\x1b\r", "Esc Enter"},
-      {"\x1b\x1b", "Esc Esc"},
-      {"\x1b\x1b[A", "Esc Up"},
-      {"\x1b\x03", "Esc Break"},
-      {"\x1b\xc3\xa9", "Esc x82"},
+       "a"},
+      {"\x1b\x7f"
+       "a",
+       "a"},
+      {"\x1b\x08"
+       "a",
+       "a"},
+      {"\x1b\ra", "a"},
+      {"\x1b\xc3\xa9"
+       "a",
+       "a"},
+      {"\x1b\x80"
+       "a",
+       "a"},
+      // rxvt's Alt-arrows give the plain key, as the other modifiers do; Alt-Esc is Esc
+      {"\x1b\x1b[A", "Up"},
+      {"\x1b\x1b", "Esc"},
+      // the break always gets through
+      {"\x1b\x03", "Break"},
+  });
+}
+
+TEST(KeySequences, TerminalStringsAreConsumedWhole) {
+  expect_cases({
+      {"\x1b]0;title\x07"
+       "a",
+       "a"},  // OSC ended by BEL: xterm's title report
+      {"\x1b]11;rgb:0000/0000/0000\x1b\\"
+       "a",
+       "a"},  // OSC ended by ST: a colour report
+      {"\x1bP1$r0m\x1b\\"
+       "a",
+       "a"},  // DCS: a settings report
+      {"\x1b_Gi=1;OK\x1b\\"
+       "a",
+       "a"},  // APC: a graphics reply
+      {"\x1b^note\x1b\\"
+       "a",
+       "a"},  // PM
+      {"\x1b]0;\r\n\t[A\x7f\xc3\xa9\x08\x07"
+       "a",
+       "a"},  // nothing inside is typed, however key-like
+      // CAN and SUB cut a string short, an ESC that is not ST starts afresh, the break gets
+      // through
+      {"\x1b]0;x\x18"
+       "a",
+       "a"},
+      {"\x1bPq#0\x1a"
+       "a",
+       "a"},
+      {"\x1bPq#0\x1b[A", "Up"},
+      {"\x1b]0;x\x03"
+       "a",
+       "Break a"},
   });
 }
 
@@ -203,6 +265,10 @@ TEST(KeyTiming, LoneEscAndStalledSequencesResolveAtTheDeadline) {
       {{{0, "\x1b"}, {30, ""}}, "Esc"},
       // a byte arriving after the deadline, with no tick between, is not part of it
       {{{0, "\x1b"}, {30, "[A"}}, "Esc [ A"},
+      {{{0, "\x1b"}, {31, "x"}}, "Esc x"},
+      // a string that stalls is dropped (Alt-Shift-P opens one); what comes later is typed
+      {{{0, "\x1bP"}, {29, "q"}, {59, "a"}}, "a"},
+      {{{0, "\x1b]0;"}, {30, ""}, {40, "a"}}, "a"},
       // each byte of a slow sequence renews the deadline
       {{{0, "\x1b"}, {29, "["}, {58, "1"}, {87, ";5"}, {116, "D"}}, "CtrlLeft"},
       // a sequence that stalls is dropped; what comes later is typed
@@ -245,6 +311,37 @@ TEST(KeyTiming, EndOfInputResolvesWhatWaits) {
       {"\x1bO", ""},
       {"\xe2\x94", "Refused"},
   });
+}
+
+// ---- The keys programs compare ----------------------------------------------------
+
+TEST(KeyText, IsTheByteOrNulAndTheScanCode) {
+  using namespace keys;
+  const std::vector<std::pair<Key, std::string>> cases = {
+      {enter, "\r"},
+      {backspace, "\b"},
+      {esc, "\x1b"},
+      {Key::of_byte(0x82), "\x82"},
+      {up, std::string("\0\x48", 2)},
+      {down, std::string("\0\x50", 2)},
+      {left, std::string("\0\x4b", 2)},
+      {right, std::string("\0\x4d", 2)},
+      {home, std::string("\0\x47", 2)},
+      {end, std::string("\0\x4f", 2)},
+      {page_up, std::string("\0\x49", 2)},
+      {page_down, std::string("\0\x51", 2)},
+      {insert, std::string("\0\x52", 2)},
+      {del, std::string("\0\x53", 2)},
+      {ctrl_left, std::string("\0\x73", 2)},
+      {ctrl_right, std::string("\0\x74", 2)},
+      {ctrl_end, std::string("\0\x75", 2)},
+      {ctrl_home, std::string("\0\x77", 2)},
+      {function(1), std::string("\0\x3b", 2)},
+      {function(10), std::string("\0\x44", 2)},
+  };
+  for (const auto& [key, text] : cases) {
+    EXPECT_EQ(key_text(key), text) << extended_name(key);
+  }
 }
 
 // ---- Single bytes ----------------------------------------------------------------

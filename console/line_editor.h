@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "console/key.h"
 #include "console/screen.h"
 #include "console/types.h"
 
@@ -14,11 +15,19 @@ class LineEditor {
  public:
   static constexpr std::size_t max_length = 255;
   enum class Outcome { editing, accepted };
+  enum class Echo {
+    at_end,    // a transcript: nothing is drawn until the answer ends
+    live,      // a terminal: every edit is drawn where it happens
+    as_typed,  // a terminal that cannot move the cursor: the cursor stays at
+               // the answer's end, erasing goes back along the row only, and
+               // keys that would need other moves beep
+  };
 
-  // With live_echo off (a transcript) nothing is drawn until the answer ends.
+  LineEditor(ScreenModel& screen, Echo echo);
+  // live_echo on: Echo::live; off: Echo::at_end.
   LineEditor(ScreenModel& screen, bool live_echo);
 
-  Outcome key(const Text& key);
+  Outcome key(Key key);
   const Text& answer() const { return answer_; }
   std::size_t cursor() const { return cursor_; }
   bool insert_mode() const { return insert_; }
@@ -28,21 +37,49 @@ class LineEditor {
   void show_final();
 
  private:
-  void control_key(unsigned char code);
-  void extended_key(unsigned char scan);
+  enum class Edit {
+    backspace,
+    tab,
+    left,
+    right,
+    word_left,
+    word_right,
+    to_start,
+    to_end,
+    erase_to_end,
+    erase_all,
+    del,
+    toggle_insert,
+    toggle_key_line,
+    beep,
+    none,
+  };
+  struct Place {
+    int row;
+    int col;
+    bool pending_wrap;
+  };
+
+  static Edit edit_of(Key key);
+  bool can_echo(Edit edit) const;
+  void apply(Edit edit);
   void type(unsigned char byte);
+  void backspace();
+  void tab();
+  void right();
   void erase(std::size_t from, std::size_t count);
   void move_to(std::size_t index);
   void word_left();
   void word_right();
 
   // Where answer index i sits on the screen, as a cursor the model can take.
+  Place place_of(std::size_t index) const;
   void place_cursor(std::size_t index);
   void redraw_from(std::size_t index, std::size_t old_length);
   void follow_scrolls();
 
   ScreenModel& screen_;
-  bool live_;
+  Echo echo_;
   Text answer_;
   std::size_t cursor_ = 0;
   bool insert_ = false;

@@ -59,29 +59,49 @@ class PrinterChannel : public Channel {
   }
 
   void end_line() override {
+    Text sent;
+    add_waiting_line_end(sent);
     column_ = 0;
-    send("\r\n");
+    send(sent + "\r\n");
   }
 
   void release() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     column_ = 0;
+    after_escape_ = false;
+    line_end_waits_ = false;
   }
 
  private:
   // Applies the column rules to one byte and adds what the device receives.
+  // An ESC/P printer takes the byte after ESC "W" as its parameter, so an
+  // automatic line end due after the "W" is sent after that byte instead.
   void add_byte(Text& sent, unsigned char byte) {
     sent += static_cast<char>(byte);
-    if (byte == '\r') {
+    const bool escape_w = after_escape_ && byte == 'W';
+    after_escape_ = byte == 27;
+    if (line_end_waits_) {
+      add_waiting_line_end(sent);
+    } else if (byte == '\r') {
       sent += '\n';
       column_ = 0;
     } else if (byte == '\b') {
       if (column_ > 0) --column_;
     } else if (byte >= 32 && ++column_ == printer_width) {
-      sent += "\r\n";
       column_ = 0;
+      if (escape_w) {
+        line_end_waits_ = true;
+      } else {
+        sent += "\r\n";
+      }
     }
+  }
+
+  void add_waiting_line_end(Text& sent) {
+    if (!line_end_waits_) return;
+    sent += "\r\n";
+    line_end_waits_ = false;
   }
 
   void send(const Text& bytes) {
@@ -93,6 +113,8 @@ class PrinterChannel : public Channel {
 
   int fd_ = -1;
   int column_ = 0;
+  bool after_escape_ = false;
+  bool line_end_waits_ = false;  // a full line that ended with ESC "W"
 };
 
 PrinterChannel& the_printer() {

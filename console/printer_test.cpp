@@ -58,9 +58,30 @@ INSTANTIATE_TEST_SUITE_P(
         ChannelCase{"LineOf80ThenEndLeavesAnEmptyLine", eighty, true, eighty + "\r\n\r\n", 0},
         ChannelCase{"WInAnEscapeSequenceCountsTowardTheWrap", Text(75, 'x') + wide_on + "abcde",
                     false, Text(75, 'x') + wide_on + "abcd\r\ne", 1},
+        // The byte after ESC "W" is its parameter: the line end waits for it.
+        ChannelCase{"WrapAfterEscWComesAfterItsParameter", Text(79, 'x') + wide_off + "ab", false,
+                    Text(79, 'x') + wide_off + "\r\nab", 2},
+        ChannelCase{"EscWParameterThenEndLineLeavesAnEmptyLine", Text(79, 'x') + wide_on, true,
+                    Text(79, 'x') + wide_on + "\r\n\r\n", 0},
+        ChannelCase{"EscWWithoutParameterThenEndLine", Text(79, 'x') + "\x1bW", true,
+                    Text(79, 'x') + "\x1bW\r\n\r\n", 0},
+        ChannelCase{"WWithoutEscapeWrapsAtOnce", Text(79, 'x') + "W\x01", false,
+                    Text(79, 'x') + "W\r\n\x01", 0},
         ChannelCase{"BackspaceDelaysTheWrap", Text(79, 'x') + "\bab", false,
                     Text(79, 'x') + "\bab\r\n", 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Print statements write ESC, "W" and the parameter as three items; the
+// column reads 0 while the line end waits, so the parameter fits.
+TEST_F(PrinterTest, EscWSplitAcrossItemsStaysWhole) {
+  Channel& lpt = printer();
+  print_item(lpt, Text(79, 'x'), PrintSep::join);
+  print_item(lpt, chr_text(27), PrintSep::join);
+  print_item(lpt, "W", PrintSep::join);
+  EXPECT_EQ(lpt.column(), 0);
+  print_item(lpt, chr_text(0), PrintSep::newline);
+  EXPECT_EQ(dir_.read_file("LPT1"), Text(79, 'x') + wide_off + "\r\n\r\n");
+}
 
 TEST_F(PrinterTest, OpensOnTheFirstByteAndAppendsAcrossRuns) {
   dir_.write_file("LPT1", "earlier run\r\n");

@@ -4,51 +4,51 @@ namespace console {
 
 std::string_view run_error_message(int number) {
   switch (number) {
-    case 5:
+    case err::illegal_function_call:
       return "Illegal function call";
-    case 6:
+    case err::overflow:
       return "Overflow";
-    case 7:
+    case err::out_of_memory:
       return "Out of memory";
-    case 11:
+    case err::division_by_zero:
       return "Division by zero";
-    case 13:
+    case err::type_mismatch:
       return "Type mismatch";
-    case 14:
+    case err::out_of_string_space:
       return "Out of string space";
-    case 24:
+    case err::device_timeout:
       return "Device timeout";
-    case 25:
+    case err::device_fault:
       return "Device fault";
-    case 27:
+    case err::out_of_paper:
       return "Out of paper";
-    case 52:
+    case err::bad_file_number:
       return "Bad file name or number";
-    case 53:
+    case err::file_not_found:
       return "File not found";
-    case 54:
+    case err::bad_file_mode:
       return "Bad file mode";
-    case 55:
+    case err::file_already_open:
       return "File already open";
-    case 57:
+    case err::device_io_error:
       return "Device I/O error";
-    case 61:
+    case err::disk_full:
       return "Disk full";
-    case 62:
+    case err::input_past_end:
       return "Input past end of file";
-    case 64:
+    case err::bad_file_name:
       return "Bad file name";
-    case 67:
+    case err::too_many_files:
       return "Too many files";
-    case 68:
+    case err::device_unavailable:
       return "Device unavailable";
-    case 70:
+    case err::permission_denied:
       return "Permission denied";
-    case 71:
+    case err::disk_not_ready:
       return "Disk not ready";
-    case 75:
+    case err::path_file_access_error:
       return "Path/File access error";
-    case 76:
+    case err::path_not_found:
       return "Path not found";
     default:
       return "Unprintable error";

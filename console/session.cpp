@@ -197,8 +197,11 @@ int Session::finish(ProgramEnding ending) {
     abandon_all_files();
     release_printer();
   }
-  release_host();
-  if (ending.kind == ProgramEnding::Kind::output_lost) report_lost_output(ending.error_number);
+  if (const std::optional<ProgramEnding> lost = release_host()) ending = *lost;
+  if (ending.kind == ProgramEnding::Kind::output_lost) {
+    report_lost_output(ending.error_number);
+    status = 1;
+  }
   return status;
 }
 
@@ -220,19 +223,31 @@ int Session::show_ending(const ProgramEnding& ending) {
       output_lost_ = true;
       return 1;
     case ProgramEnding::Kind::error:
-      show_error(ending.error_number);
-      pause_before_return();
+      show_ending_line(error_message(ending.error_number), true);
       return 1;
     case ProgramEnding::Kind::brk:
       keyboard_.discard_waiting();
-      model_.print("*Break*");
-      pause_before_return();
+      show_ending_line("*Break*", false);
       return 130;
   }
   return 1;
 }
 
-void Session::show_error(int number) {
+// The ending's line on the screen, then the pause. A window too small to draw
+// in gets the line as plain text once the terminal is restored, and no pause:
+// nothing it asks for could be seen.
+void Session::show_ending_line(const Text& line, bool own_row) {
+  if (own_row) model_.line_end();
+  model_.print(line);
+  if (own_row) model_.line_end();
+  if (view_ && !view_->drawing()) {
+    unseen_ending_ = line;
+    return;
+  }
+  pause_before_return();
+}
+
+Text Session::error_message(int number) const {
   Text message(run_error_message(number));
   message += " in ";
   if (label_ >= 0) message += "line " + std::to_string(label_) + " of ";
@@ -240,9 +255,7 @@ void Session::show_error(int number) {
   message += program_.module;
   message += " at address " + hex4(label_ < 0 ? 0 : static_cast<unsigned>(label_)) + ':' +
              hex4(statements_);
-  model_.line_end();
-  model_.print(message);
-  model_.line_end();
+  return message;
 }
 
 // "Hit any key", but only for a user at a terminal: a script must not hang.
@@ -266,15 +279,20 @@ void Session::pause_before_return() {
   model_.line_end();
 }
 
-void Session::release_host() {
+// The last of the screen, then the host as it was found. The screen's output
+// failing here is the ending that counts.
+std::optional<ProgramEnding> Session::release_host() {
+  std::optional<ProgramEnding> lost;
   try {
     if (view_ && !output_lost_) out_.append(view_->ending_sequence());
+    if (!unseen_ending_.empty()) out_.append(unseen_ending_ + "\r\n");
     if (!output_lost_) out_.flush();
-  } catch (const ProgramEnding&) {
-    output_lost_ = true;  // nothing more can be shown; the modes are still restored
+  } catch (const ProgramEnding& failure) {
+    lost = failure;
   }
   host_.set_restore_sequence({});
   host_.end();
+  return lost;
 }
 
 void Session::report_lost_output(int error) {

@@ -63,9 +63,10 @@ class Session {
   // The endings.
   void close_files_for_normal_end(ProgramEnding& ending);
   int show_ending(const ProgramEnding& ending);
-  void show_error(int number);
+  void show_ending_line(const Text& line, bool own_row);
+  Text error_message(int number) const;
   void pause_before_return();
-  void release_host();
+  std::optional<ProgramEnding> release_host();
   void report_lost_output(int error);
 
   Host& host_;
@@ -82,6 +83,7 @@ class Session {
   bool empty_poll_before_ = false;
   bool ending_ = false;
   bool output_lost_ = false;
+  Text unseen_ending_;  // the ending's line, when the window was too small to show it
 };
 
 }  // namespace console

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "console/cp437.h"
 
 namespace console {
@@ -15,17 +17,35 @@ std::string cursor_to(int row, int col) {
   return "\x1b[" + std::to_string(row) + ';' + std::to_string(col + 1) + 'H';
 }
 
+// CUU, CUD, CUF or CUB: ESC [ n A/B/C/D, the count left out when it is 1.
+std::string relative_move(int count, char final_byte) {
+  return "\x1b[" + (count == 1 ? std::string() : std::to_string(count)) + final_byte;
+}
+
+std::string print_area_region() {
+  return "\x1b[1;" + std::to_string(print_rows) + 'r';
+}
+
+std::string shorter(std::string a, std::string b) {
+  return b.size() < a.size() ? b : a;
+}
+
 }  // namespace
 
 TerminalView::TerminalView(const ScreenModel& model, OutputBuffer& out)
     : model_(model), out_(out) {}
+
+std::string minimum_window_text() {
+  return std::to_string(TerminalView::min_cols) + " x " + std::to_string(TerminalView::min_rows);
+}
 
 void TerminalView::set_size(int rows, int cols) {
   rows_ = rows;
   cols_ = cols;
   large_enough_ = rows >= min_rows && cols >= min_cols;
   if (!large_enough_) {
-    out_.append("\x1b[r\x1b[H\x1b[JPlease enlarge the window to at least 80 x 24.");
+    out_.append("\x1b[r\x1b[H\x1b[JPlease enlarge the window to at least " + minimum_window_text() +
+                '.');
     term_row_ = term_col_ = -1;
     return;
   }
@@ -34,7 +54,7 @@ void TerminalView::set_size(int rows, int cols) {
 
 void TerminalView::redraw() {
   out_.append("\x1b[?7l");
-  out_.append(has_key_line_row() ? "\x1b[1;24r" : "\x1b[r");
+  out_.append(has_key_line_row() ? print_area_region() : "\x1b[r");
   out_.append("\x1b[H\x1b[J");
   term_row_ = 1;
   term_col_ = 0;
@@ -55,17 +75,44 @@ void TerminalView::draw_row(int row) {
 }
 
 void TerminalView::move_to(int row, int col) {
-  if (row == term_row_ && col == term_col_) return;
-  if (row == term_row_ && col == 0 && term_col_ >= 0) {
-    out_.append('\r');
-  } else if (row == term_row_ + 1 && row <= print_rows && col == 0 && term_col_ >= 0) {
-    // Not onto the key line: a line feed on row 24 would scroll the print area.
-    out_.append("\r\n");
-  } else {
-    out_.append(cursor_to(row, col));
-  }
+  out_.append(cursor_move(row, col));
   term_row_ = row;
   term_col_ = col;
+}
+
+// The shortest way from the terminal's cursor to (row, col). Relative moves
+// stay inside the print area, where no scroll region margin stops them; a line
+// feed goes only after a CR, so that it means the same with or without the
+// terminal's newline translation.
+std::string TerminalView::cursor_move(int row, int col) const {
+  std::string absolute = cursor_to(row, col);
+  if (term_row_ < 0) return absolute;
+  const bool in_print_area = row <= print_rows && term_row_ <= print_rows;
+  if (row != term_row_ && !in_print_area) return absolute;
+  // With automatic wrap off, a glyph in the window's last column leaves the
+  // cursor on it.
+  const int from = std::min(term_col_, cols_ - 1);
+  std::string up_or_down;
+  std::string down_after_cr;
+  if (row < term_row_) up_or_down = down_after_cr = relative_move(term_row_ - row, 'A');
+  if (row > term_row_) {
+    up_or_down = relative_move(row - term_row_, 'B');
+    down_after_cr = shorter(up_or_down, std::string(row - term_row_, '\n'));
+  }
+  return shorter(shorter(std::move(absolute), up_or_down + along_row(row, from, col)),
+                 '\r' + down_after_cr + along_row(row, 0, col));
+}
+
+// From column `from` to column `col` of `row`: back with BS or CUB, forward
+// with CUF or by writing again the glyphs the terminal already shows there.
+std::string TerminalView::along_row(int row, int from, int col) const {
+  if (col <= from) return shorter(std::string(from - col, '\b'), relative_move(from - col, 'D'));
+  std::string forward = relative_move(col - from, 'C');
+  // Each glyph is at least a byte; the key line's cells may not be on the terminal.
+  if (row > print_rows || col - from >= static_cast<int>(forward.size())) return forward;
+  std::string glyphs;
+  for (int c = from; c < col; ++c) append_utf8(glyphs, cp437_to_unicode(model_.cell(row, c)));
+  return shorter(std::move(forward), std::move(glyphs));
 }
 
 void TerminalView::sync_cursor() {
@@ -87,12 +134,16 @@ void TerminalView::glyph(int row, int col, unsigned char byte) {
 void TerminalView::next_row(bool scrolled) {
   cleared_since_output_ = false;
   if (!large_enough_ || !scrolled) return;
-  if (term_row_ != print_rows) {
-    out_.append(cursor_to(print_rows, 0));
-    term_col_ = 0;
+  // The model has scrolled already: its cells are no guide to the terminal's
+  // until the terminal scrolls too, so the way to row 24 writes no glyph.
+  if (term_row_ < 0 || term_row_ > print_rows) {
+    out_.append(cursor_to(print_rows, 0) + '\n');
+  } else {
+    const int rows_down = print_rows - term_row_;
+    out_.append('\r' + shorter(std::string(rows_down, '\n'), relative_move(rows_down, 'B')) + '\n');
   }
-  out_.append('\n');
   term_row_ = print_rows;
+  term_col_ = 0;
 }
 
 void TerminalView::cleared() {

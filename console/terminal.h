@@ -1,8 +1,14 @@
 // Drawing the screen model on a VT100/ANSI terminal.
 //
 // Every sequence the console sends (the contract the terminal tests check):
-//   ESC [ r ; c H    cursor to row r, column c
-//   CR, CR LF        to the start of the row, or of the next row
+//   ESC [ r ; c H    cursor to row r, column c (where the cursor is unknown,
+//                    the move leaves the print area, or nothing is shorter)
+//   BS, ESC [ n D    n columns left (n left out when 1)
+//   ESC [ n C        n columns right, unless writing the glyphs the terminal
+//                    already shows there is shorter
+//   ESC [ n A/B      n rows up or down, inside the print area
+//   CR, CR LF        to the start of the row, or of a row below; LF only
+//                    after CR, so that newline translation changes nothing
 //   LF on row 24     scrolls the print area by one row (the terminal's own
 //                    scroll; rows leaving the top reach its scrollback)
 //   ESC [ 1 ; 24 r   scroll region, only in a window of more than 24 rows
@@ -21,6 +27,9 @@
 #include "console/screen.h"
 
 namespace console {
+
+// "80 x 24": the smallest window the console draws in, as messages name it.
+std::string minimum_window_text();
 
 class TerminalView : public ScreenSink {
  public:
@@ -46,6 +55,8 @@ class TerminalView : public ScreenSink {
 
  private:
   void move_to(int row, int col);
+  std::string cursor_move(int row, int col) const;
+  std::string along_row(int row, int from, int col) const;
   void redraw();
   void draw_row(int row);
   bool has_key_line_row() const { return rows_ > ScreenModel::print_rows; }

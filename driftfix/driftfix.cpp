@@ -4,9 +4,12 @@
 
 namespace {
 
+using console::clear_screen;
 using console::divide;
+using console::input_values;
 using console::print_item;
 using console::print_line;
+using console::print_using;
 using console::PrintSep;
 using console::Real64;
 using console::store_real64;
@@ -29,8 +32,10 @@ Real64 minutes_per_orbit;     // Cm
 Real64 corrected_period;      // P1, minutes
 Real64 new_mean_motion;       // M1, revolutions per day
 
+// ---- Shared steps -----------------------------------------------------------
+
 void ask(const Text& prompt, bool question_mark, Real64& answer) {
-  console::input_values(prompt, question_mark, {&answer});
+  input_values(prompt, question_mark, {&answer});
 }
 
 void show_number_line(const Text& label, PrintSep after_label, Real64 value) {
@@ -38,13 +43,15 @@ void show_number_line(const Text& label, PrintSep after_label, Real64 value) {
   print_item(value, PrintSep::newline);
 }
 
+// ---- The program ------------------------------------------------------------
+
 void body() {
-  console::clear_screen();
+  clear_screen();
   print_line("MEAN MOTION CORRECTOR        by QM4TRV, Orvandale, CA ");
   print_line();
   ask("STARTING MEAN MOTION:  ", false, starting_mean_motion);
   period = store_real64(divide(kMinutesPerDay, starting_mean_motion));
-  print_item(Text("Orbital period: "), PrintSep::join);
+  print_item("Orbital period: ", PrintSep::join);
   print_item(period, PrintSep::join);
   print_line("minutes.");
   print_line();
@@ -67,8 +74,8 @@ void body() {
   show_number_line("Corrected minutes per orbit: ", PrintSep::join, corrected_period);
   new_mean_motion = store_real64(divide(kMinutesPerDay, corrected_period));
   print_line();
-  print_item(Text("NEW MEAN MOTION"), PrintSep::join);
-  console::print_using("               ##.########", new_mean_motion, PrintSep::newline);
+  print_item("NEW MEAN MOTION", PrintSep::join);
+  print_using("               ##.########", new_mean_motion, PrintSep::newline);
   print_line();
   print_line("  Change epoch to agree with latest observation and maintain record of");
   print_line("  remaining error, if any, in preparation for next correction period.");

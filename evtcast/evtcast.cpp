@@ -1,20 +1,44 @@
 // evtcast: predicts the four mode events of one orbit from the settings kept
 // in EVTCAST.DAT, shows them and logs them on the printer, then ends.
+#include <algorithm>
 #include <array>
 
 #include "console/console.h"
+#include "console/menu.h"
 #include "evtcast/event_lines.h"
 #include "evtcast/ma_event.h"
 
 namespace {
 
+using console::blank_lines;
+using console::chosen_entry;
+using console::chr_text;
+using console::clear_screen;
+using console::close_file;
+using console::input_values;
+using console::line_label;
+using console::MenuEntry;
+using console::open_input;
+using console::open_output;
+using console::print_item;
+using console::print_line;
+using console::print_lines;
 using console::PrintSep;
+using console::read_fields;
 using console::Real64;
 using console::Text;
+using console::wait_key;
+using console::write_fields;
+using event_lines::log_actual_lines;
+using event_lines::log_blank_lines;
+using event_lines::log_heading;
+using event_lines::on_printer;
+using event_lines::on_screen;
+using event_lines::print_orbit_line;
+using event_lines::print_time;
+using event_lines::print_utc_line;
+using event_lines::TimeTexts;
 using ma_event::MaEventTime;
-constexpr PrintSep join = PrintSep::join;
-constexpr PrintSep zone = PrintSep::zone;
-constexpr PrintSep newline = PrintSep::newline;
 
 constexpr int kSettingsFile = 1;
 constexpr const char* kSettingsName = "EVTCAST.DAT";
@@ -31,80 +55,88 @@ EvtcastSettings settings;
 Real64 orbit_number = 0;
 Real64 working_correction = 0;
 
-// ---- Settings file -----------------------------------------------------------
+// ---- Settings file ----------------------------------------------------------
 
 void load_settings() {
-  console::open_input(kSettingsFile, kSettingsName);
+  open_input(kSettingsFile, kSettingsName);
   EvtcastSettings& s = settings;
-  console::read_fields(
-      kSettingsFile,
-      {&s.stored_correction, &s.ma_counts[0], &s.ma_counts[1], &s.ma_counts[2], &s.ma_counts[3],
-       &s.zone_code, &s.event_names[0], &s.event_names[1], &s.event_names[2], &s.event_names[3]});
-  console::close_file(kSettingsFile);
+  read_fields(kSettingsFile, {&s.stored_correction, &s.ma_counts[0], &s.ma_counts[1],
+                              &s.ma_counts[2], &s.ma_counts[3], &s.zone_code, &s.event_names[0],
+                              &s.event_names[1], &s.event_names[2], &s.event_names[3]});
+  close_file(kSettingsFile);
 }
 
 void write_settings() {
   const EvtcastSettings& s = settings;
-  console::write_fields(
-      kSettingsFile,
-      {s.stored_correction, s.ma_counts[0], s.ma_counts[1], s.ma_counts[2], s.ma_counts[3],
-       s.zone_code, s.event_names[0], s.event_names[1], s.event_names[2], s.event_names[3]});
+  write_fields(kSettingsFile, {s.stored_correction, s.ma_counts[0], s.ma_counts[1], s.ma_counts[2],
+                               s.ma_counts[3], s.zone_code, s.event_names[0], s.event_names[1],
+                               s.event_names[2], s.event_names[3]});
 }
 
 void save_settings() {
-  console::open_output(kSettingsFile, kSettingsName);
+  open_output(kSettingsFile, kSettingsName);
   write_settings();
-  console::close_file(kSettingsFile);
+  close_file(kSettingsFile);
 }
 
-// ---- Change dialogues ----------------------------------------------------------
+// ---- Change dialogues -------------------------------------------------------
 
 // The typed value is the new total, not an addition to the old one.
 void change_correction() {
-  console::input_values("ENTER TIME CORRECTION IN SECONDS: ", false, {&settings.stored_correction});
-  console::open_output(kSettingsFile, kSettingsName);
+  input_values("ENTER TIME CORRECTION IN SECONDS: ", false, {&settings.stored_correction});
+  open_output(kSettingsFile, kSettingsName);
   write_settings();
-  console::print_line();
-  console::close_file(kSettingsFile);
+  print_line();
+  close_file(kSettingsFile);
+}
+
+// EVTCAST.DAT has no escape for a double quote: a name holding one would end
+// its field early when the file is read back and shift the names after it.
+// Such an answer is refused the way the console refuses one it cannot store.
+void ask_names() {
+  std::array<Text, 4>& names = settings.event_names;
+  for (;;) {
+    input_values("SAMPLE: MODE B, MODE JL, MODE S, OFF   ", false,
+                 {&names[0], &names[1], &names[2], &names[3]});
+    const auto holds_a_quote = [](const Text& name) { return name.find('"') != Text::npos; };
+    if (std::none_of(names.begin(), names.end(), holds_a_quote)) return;
+    print_line();
+    print_line("Redo from start");
+  }
 }
 
 void change_names_and_counts() {
-  std::array<Text, 4>& names = settings.event_names;
   std::array<Real64, 4>& counts = settings.ma_counts;
-  console::print_line("SELECT FOUR MODE NAMES (separated by commas)");
-  console::input_values("SAMPLE: MODE B, MODE JL, MODE S, OFF   ", false,
-                        {&names[0], &names[1], &names[2], &names[3]});
-  console::input_values("SELECT FOUR MEAN ANOMOLY COUNTS (separated by commas): ", false,
-                        {&counts[0], &counts[1], &counts[2], &counts[3]});
+  print_line("SELECT FOUR MODE NAMES (separated by commas)");
+  ask_names();
+  input_values("SELECT FOUR MEAN ANOMOLY COUNTS (separated by commas): ", false,
+               {&counts[0], &counts[1], &counts[2], &counts[3]});
   save_settings();
 }
 
-struct ZoneChoice {
-  Real64 selection;
-  Real64 zone_code;
-};
-constexpr ZoneChoice kZoneChoices[] = {{1, 16}, {2, 17}, {3, 17}, {4, 18},
-                                       {5, 18}, {6, 19}, {7, 19}, {8, 20}};
+// The zone code each selection of the zone menu stands for.
+constexpr MenuEntry<Real64, Real64> kZoneCodes[] = {{1, 16}, {2, 17}, {3, 17}, {4, 18},
+                                                    {5, 18}, {6, 19}, {7, 19}, {8, 20}};
 
 // Any other selection keeps the zone code, but the file is rewritten all the same.
 void change_zone() {
-  console::blank_lines(4);
-  console::print_line("          To change time (zone/local) select number: ");
-  console::print_line();
-  console::print_line("              1. PST           5. CST");
-  console::print_line("              2. PDT           6. CDT");
-  console::print_line("              3. MST           7. EST");
-  console::print_line("              4. MDT           8. EDT");
-  console::print_line();
+  blank_lines(4);
+  print_line("          To change time (zone/local) select number: ");
+  print_line();
+  print_line("              1. PST           5. CST");
+  print_line("              2. PDT           6. CDT");
+  print_line("              3. MST           7. EST");
+  print_line("              4. MDT           8. EDT");
+  print_line();
   Real64 selection = 0;
-  console::input_values("           SELECT NUMBER:  ", false, {&selection});
-  for (const ZoneChoice& choice : kZoneChoices) {
-    if (selection == choice.selection) settings.zone_code = choice.zone_code;
+  input_values("           SELECT NUMBER:  ", false, {&selection});
+  if (const auto* choice = chosen_entry(selection, kZoneCodes)) {
+    settings.zone_code = choice->action;
   }
   save_settings();
 }
 
-// ---- Instruction screen --------------------------------------------------------
+// ---- Instruction screen -----------------------------------------------------
 
 constexpr const char* kInstructions[] = {
     "",
@@ -135,94 +167,90 @@ constexpr const char* kInstructions[] = {
 };
 
 void show_instructions() {
-  console::clear_screen();
-  console::print_lines(kInstructions);
+  clear_screen();
+  print_lines(kInstructions);
 }
 
 void wait_for_any_key() {
-  console::line_label(10);
-  console::wait_key();
+  line_label(10);
+  wait_key();
 }
 
-// ---- Settings screen and menu --------------------------------------------------
+// ---- Settings screen and menu -----------------------------------------------
 
 void show_settings() {
-  console::clear_screen();
-  console::clear_screen();
-  console::line_label(30);
-  console::clear_screen();
-  console::print_line();
-  console::print_line("MA EVENT PREDICTION (WITH CORRECTION FACTOR)   QM4TRV, ORVANDALE, CA");
-  console::print_line();
-  console::print_line("   Printer MUST be ON with paper IN the printer!");
+  clear_screen();
+  clear_screen();
+  line_label(30);
+  clear_screen();
+  print_line();
+  print_line("MA EVENT PREDICTION (WITH CORRECTION FACTOR)   QM4TRV, ORVANDALE, CA");
+  print_line();
+  print_line("   Printer MUST be ON with paper IN the printer!");
   load_settings();
-  console::print_line();
-  console::print_line("NOTE: Correction is accumulative.  Add further correction to PRESENT");
-  console::print_line("      CORRECTION.  (Apply correction to prediction, -(minus) or +)");
-  console::print_line();
-  console::print_item("CURRENT TIME CORRECTION:  ", zone);
-  console::print_item(settings.stored_correction, newline);
-  console::print_line();
-  console::print_item(Text(), zone);
-  for (int k = 0; k < 4; ++k) console::print_item(settings.event_names[k], k < 3 ? zone : newline);
-  console::print_item("MA COUNTS:   ", join);
-  for (int k = 0; k < 4; ++k) console::print_item(settings.ma_counts[k], k < 3 ? zone : newline);
-  console::print_line();
-  console::print_line("TIME ZONES--PST-16,PDT-17,MST-17,MDT-18,CST-18,CDT-19,EST-19,EDT-20");
-  console::print_item("CURRENT TIME ZONE ", zone);
-  console::print_item(settings.zone_code, newline);
-  console::print_line();
-  console::print_line("    SELECTION  MENU: (enter singly, please) Control break is ok at ");
-  console::print_line("        'MAKE SELECTION:',  if making more than one change.");
-  console::print_line();
-  console::print_line("        1.  NO CHANGES");
-  console::print_line("        2.  CHANGE TIME CORRECTION (in seconds) ");
-  console::print_line("        3.  CHANGE EVENT NAMES and MEAN ANOMOLY ");
-  console::print_line("        4.  CHANGE TIME/ZONE");
-  console::blank_lines(2);
+  print_line();
+  print_line("NOTE: Correction is accumulative.  Add further correction to PRESENT");
+  print_line("      CORRECTION.  (Apply correction to prediction, -(minus) or +)");
+  print_line();
+  print_item("CURRENT TIME CORRECTION:  ", PrintSep::zone);
+  print_item(settings.stored_correction, PrintSep::newline);
+  print_line();
+  print_item(Text(), PrintSep::zone);
+  for (int k = 0; k < 4; ++k)
+    print_item(settings.event_names[k], k < 3 ? PrintSep::zone : PrintSep::newline);
+  print_item("MA COUNTS:   ", PrintSep::join);
+  for (int k = 0; k < 4; ++k)
+    print_item(settings.ma_counts[k], k < 3 ? PrintSep::zone : PrintSep::newline);
+  print_line();
+  print_line("TIME ZONES--PST-16,PDT-17,MST-17,MDT-18,CST-18,CDT-19,EST-19,EDT-20");
+  print_item("CURRENT TIME ZONE ", PrintSep::zone);
+  print_item(settings.zone_code, PrintSep::newline);
+  print_line();
+  print_line("    SELECTION  MENU: (enter singly, please) Control break is ok at ");
+  print_line("        'MAKE SELECTION:',  if making more than one change.");
+  print_line();
+  print_line("        1.  NO CHANGES");
+  print_line("        2.  CHANGE TIME CORRECTION (in seconds) ");
+  print_line("        3.  CHANGE EVENT NAMES and MEAN ANOMOLY ");
+  print_line("        4.  CHANGE TIME/ZONE");
+  blank_lines(2);
 }
+
+void no_changes() {}
+
+// A selection the menu does not list asks for the correction, further down.
+void blank_lines_then_change_correction() {
+  blank_lines(5);
+  change_correction();
+}
+
+using Dialogue = void (*)();
+
+constexpr MenuEntry<Real64, Dialogue> kMenu[] = {
+    {1, &no_changes}, {2, &change_correction}, {3, &change_names_and_counts}, {4, &change_zone}};
 
 // One group of settings at most; every choice leads on to the prediction run.
 void choose_from_menu() {
   Real64 selection = 0;
-  console::input_values("MAKE SELECTION:  ", false, {&selection});
-  if (selection == 1) return;
-  if (selection == 2) {
-    change_correction();
-  } else if (selection == 3) {
-    change_names_and_counts();
-  } else if (selection == 4) {
-    change_zone();
-  } else {
-    console::blank_lines(5);
-    change_correction();
-  }
+  input_values("MAKE SELECTION:  ", false, {&selection});
+  const auto* chosen = chosen_entry(selection, kMenu);
+  (chosen ? chosen->action : &blank_lines_then_change_correction)();
 }
 
-// ---- Event lines, on the screen and in the printer log -------------------------
-
-using event_lines::log_actual_lines;
-using event_lines::log_blank_lines;
-using event_lines::log_heading;
-using event_lines::on_printer;
-using event_lines::on_screen;
-using event_lines::print_orbit_line;
-using event_lines::print_time;
-using event_lines::print_utc_line;
-using event_lines::TimeTexts;
+// ---- Event lines, on the screen and in the printer log ----------------------
 
 constexpr TimeTexts kLoggedUtc{"HOURS    ", "MINUTES     ", "SECONDS--UTC "};
 
 void log_local_line(const MaEventTime& time) {
-  on_printer("LOCAL ZONE-", join);
+  on_printer("LOCAL ZONE-", PrintSep::join);
   print_time(on_printer, time.local_hours, time, {"HOURS   ", " MINUTES ", " SECONDS-LOCAL ZONE"});
 }
 
 // ESC "W" 1 switches the printer to double-width characters, ESC "W" 0 back.
-void log_double_width(bool on, PrintSep last = join) {
-  on_printer(console::chr_text(27), join);
-  on_printer("W", join);
-  on_printer(console::chr_text(on ? 1 : 0), last);
+void log_double_width(bool on, PrintSep last = PrintSep::join) {
+  on_printer(chr_text(27), PrintSep::join);
+  on_printer("W", PrintSep::join);
+  on_printer(chr_text(on ? 1 : 0), last);
 }
 
 // Where each event's lines stand among the blank lines of the run.
@@ -241,12 +269,12 @@ constexpr EventLayout kEvents[] = {
 };
 
 void show_event(const EventLayout& layout, Real64 ma_count, const MaEventTime& time) {
-  console::blank_lines(layout.screen_blanks_before);
+  blank_lines(layout.screen_blanks_before);
   print_orbit_line(on_screen, layout.label, ma_count, "ORBIT #: ", time.orbit_shown);
   print_utc_line(on_screen, time, {"HOURS     ", "MINUTES       ", "SECONDS "});
-  on_screen("LOCAL ZONE-", join);
+  on_screen("LOCAL ZONE-", PrintSep::join);
   print_time(on_screen, time.local_hours, time, {"HOURS   ", " MINUTES ", "SECONDS-LOCAL ZONE"});
-  console::blank_lines(layout.screen_blanks_after);
+  blank_lines(layout.screen_blanks_after);
 }
 
 // The first log carries the heading and the correction in force; its double
@@ -257,18 +285,18 @@ void log_first_event(const EventLayout& layout, Real64 ma_count, const Text& nam
   log_blank_lines(1);
   print_orbit_line(on_printer, layout.label, ma_count, "ORBIT #:  ", time.orbit_shown);
   log_blank_lines(1);
-  on_printer("PREDICTED:", join);
+  on_printer("PREDICTED:", PrintSep::join);
   log_double_width(true);
-  on_printer(name, newline);
+  on_printer(name, PrintSep::newline);
   log_double_width(false);
   print_utc_line(on_printer, time, kLoggedUtc);
   log_blank_lines(1);
   log_local_line(time);
   log_blank_lines(1);
   log_actual_lines();
-  on_printer("*********CORRECTION NOW IS:", join);
-  on_printer(ma_event::shown_correction_of(working_correction), join);
-  on_printer(" Second(s).**********", newline);
+  on_printer("*********CORRECTION NOW IS:", PrintSep::join);
+  on_printer(ma_event::shown_correction_of(working_correction), PrintSep::join);
+  on_printer(" Second(s).**********", PrintSep::newline);
   log_blank_lines(layout.log_blanks_after);
 }
 
@@ -277,10 +305,10 @@ void log_later_event(const EventLayout& layout, Real64 ma_count, const Text& nam
   log_blank_lines(layout.log_blanks_before);
   print_orbit_line(on_printer, layout.label, ma_count, "ORBIT #:  ", time.orbit_shown);
   log_blank_lines(1);
-  on_printer("PREDICTED: ", join);
+  on_printer("PREDICTED: ", PrintSep::join);
   log_double_width(true);
-  on_printer(name, join);
-  log_double_width(false, newline);
+  on_printer(name, PrintSep::join);
+  log_double_width(false, PrintSep::newline);
   print_utc_line(on_printer, time, kLoggedUtc);
   log_blank_lines(1);
   log_local_line(time);
@@ -289,11 +317,11 @@ void log_later_event(const EventLayout& layout, Real64 ma_count, const Text& nam
   log_blank_lines(layout.log_blanks_after);
 }
 
-// ---- Prediction run ------------------------------------------------------------
+// ---- Prediction run ---------------------------------------------------------
 
 void predict_events() {
   working_correction = ma_event::working_correction_of(settings.stored_correction);
-  console::input_values("ORBIT # USE NASA #--PROGRAM SUBTRACTS 3 ", true, {&orbit_number});
+  input_values("ORBIT # USE NASA #--PROGRAM SUBTRACTS 3 ", true, {&orbit_number});
   for (int k = 0; k < 4; ++k) {
     const Real64 ma_count = settings.ma_counts[k];
     const MaEventTime time =
@@ -306,6 +334,8 @@ void predict_events() {
     }
   }
 }
+
+// ---- The program ------------------------------------------------------------
 
 void body() {
   show_instructions();

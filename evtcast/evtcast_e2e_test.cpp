@@ -281,6 +281,33 @@ TEST(EvtcastChangeNames, NamesAndCountsAreSavedQuotedAndPredicted) {
             std::string::npos);
 }
 
+// The file has no escape for a quote: a name holding one would shift the
+// names at the next start, so the answer is refused like any malformed one.
+TEST(EvtcastChangeNames, NameHoldingAQuoteGetsRedoFromStart) {
+  for (const std::string_view refused : {"A\"B,C,D,E", "A,B,C,OFF\"", "A, B\"C\" ,C,D"}) {
+    TempDir dir;
+    dir.write_file("EVTCAST.DAT", sample_settings());
+    const RunResult run = run_evtcast(dir, {"3", refused, "\"A B\",C,D,E", "1,2,3,4", "2000"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const Rows rows = rows_from(last_screen(run.out), "MAKE SELECTION:  3");
+    const std::string sample_prompt = "SAMPLE: MODE B, MODE JL, MODE S, OFF   ";
+    const Rows expected = {
+        "MAKE SELECTION:  3",
+        "SELECT FOUR MODE NAMES (separated by commas)",
+        sample_prompt + std::string(refused),
+        "",
+        "Redo from start",
+        sample_prompt + "\"A B\",C,D,E",
+        "SELECT FOUR MEAN ANOMOLY COUNTS (separated by commas): 1,2,3,4",
+        "ORBIT # USE NASA #--PROGRAM SUBTRACTS 3 ? 2000",
+    };
+    ASSERT_GE(rows.size(), expected.size()) << refused;
+    EXPECT_EQ(Rows(rows.begin(), rows.begin() + expected.size()), expected) << refused;
+    EXPECT_EQ(dir.read_file("EVTCAST.DAT"), "-7,1,2,3,4,16,\"A B\",\"C\",\"D\",\"E\"\r\n")
+        << refused;
+  }
+}
+
 TEST(EvtcastChangeZone, SelectionSetsTheZoneCodeAndTheFileIsAlwaysRewritten) {
   const struct {
     const char* selection;
@@ -345,6 +372,24 @@ TEST(EvtcastScreens, LongEventNamePushesLaterNamesIntoLaterZones) {
   EXPECT_EQ(screen[12], "MA COUNTS:    165            190           200           240 ");
   EXPECT_NE(dir.read_file("LPT1").find("PREDICTED:" + kDoubleWidthOn + "TRANSPONDER J ON\r\n"),
             std::string::npos);
+}
+
+// A second name of 67 characters puts the "W" of ESC "W" 0 in column 80: the
+// automatic line end follows the parameter byte, so no printer reads ESC "W"
+// CR, and the statement's own line end leaves an empty line as before.
+TEST(EvtcastLog, FullLineKeepsTheDoubleWidthCommandWhole) {
+  const std::string name(67, 'N');
+  TempDir dir;
+  dir.write_file("EVTCAST.DAT", "-7,165,190,200,240,16,J ON," + name + ",B ON,OMNIS ON\r\n");
+  const RunResult run = run_evtcast(dir, {"1", "2000"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string log = dir.read_file("LPT1");
+  EXPECT_NE(log.find("PREDICTED: " + kDoubleWidthOn + name + kDoubleWidthOff +
+                     crlf_lines(
+                         {"", "", "DAY #:  22     21 HOURS     55 MINUTES      15 SECONDS--UTC "})),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find(std::string(kEsc) + "W\r"), std::string::npos);
 }
 
 // The settings file is read after line 4 of the settings screen; nothing is created.

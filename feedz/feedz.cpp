@@ -2,26 +2,39 @@
 // coaxial lines, or the dimension that gives a wanted impedance. One endless
 // loop of menu passes; the program has no exit of its own.
 #include "console/console.h"
+#include "console/menu.h"
 #include "feedz/line_calc.h"
 
 namespace {
 
+using console::chosen_entry;
+using console::clear_screen;
+using console::input_values;
+using console::line_label;
+using console::no_line_label;
 using console::print_line;
+using console::print_using;
 using console::PrintSep;
 using console::Real32;
+using console::Text;
+using console::wait_key;
 
 Real32 menu_choice;
 Real32 first_answer;
 Real32 second_answer;
 Real32 result;
 
-void ask(const console::Text& prompt, Real32& answer) {
-  console::input_values(prompt, true, {&answer});
+// ---- Shared steps -----------------------------------------------------------
+
+void ask(const Text& prompt, Real32& answer) {
+  input_values(prompt, true, {&answer});
 }
 
-void show_result(const console::Text& pattern) {
-  console::print_using(pattern, result, PrintSep::newline);
+void show_result(const Text& pattern) {
+  print_using(pattern, result, PrintSep::newline);
 }
+
+// ---- The menu ---------------------------------------------------------------
 
 void show_menu() {
   print_line();
@@ -38,6 +51,8 @@ void show_menu() {
   print_line("  6. Unknown OUTER  conductor for coaxial cable");
   print_line();
 }
+
+// ---- The operation screens --------------------------------------------------
 
 void parallel_impedance_screen() {
   print_line();
@@ -126,48 +141,50 @@ void coax_outer_diameter_screen() {
   print_line("Enter for menu");
 }
 
-// The screens in menu order, each with the label of the key wait that ends it.
-// They are laid out one after the other, so a failure inside a screen reports
-// the key-wait label of the screen before it (none for the first).
+// ---- The program ------------------------------------------------------------
+
+// The screens in menu order, each with its menu number and the label of the
+// key wait that ends it. They are laid out one after the other, so a failure
+// inside a screen reports the key-wait label of the screen before it (none
+// for the first).
 struct Operation {
+  Real32 answer;
   void (*screen)();
   int key_wait_label;
 };
 
 constexpr Operation kOperations[] = {
-    {parallel_impedance_screen, 400},  {parallel_diameter_screen, 410},
-    {parallel_spacing_screen, 430},    {coax_impedance_screen, 450},
-    {coax_inner_diameter_screen, 500}, {coax_outer_diameter_screen, 550},
+    {1, &parallel_impedance_screen, 400},  {2, &parallel_diameter_screen, 410},
+    {3, &parallel_spacing_screen, 430},    {4, &coax_impedance_screen, 450},
+    {5, &coax_inner_diameter_screen, 500}, {6, &coax_outer_diameter_screen, 550},
 };
 
-// The menu entry the choice equals, compared by value; none gives -1.
-int chosen_operation() {
-  for (int entry = 1; entry <= 6; ++entry)
-    if (menu_choice == entry) return entry - 1;
-  return -1;
+// A number the menu does not list runs the first operation, after a blank line.
+const Operation& chosen_operation() {
+  if (const Operation* operation = chosen_entry(menu_choice, kOperations)) {
+    return *operation;
+  }
+  print_line();
+  return kOperations[0];
 }
 
-void run_operation(int index) {
-  if (index == 0)
-    console::no_line_label();
-  else
-    console::line_label(kOperations[index - 1].key_wait_label);
-  kOperations[index].screen();
-  console::line_label(kOperations[index].key_wait_label);
-  console::wait_key();
+void run_operation(const Operation& operation) {
+  if (&operation == &kOperations[0]) {
+    no_line_label();
+  } else {
+    line_label((&operation - 1)->key_wait_label);
+  }
+  operation.screen();
+  line_label(operation.key_wait_label);
+  wait_key();
 }
 
 void menu_pass() {
-  console::no_line_label();
-  console::clear_screen();
+  no_line_label();
+  clear_screen();
   show_menu();
   ask("    ENTER NUMBER:  ", menu_choice);
-  int index = chosen_operation();
-  if (index < 0) {
-    print_line();
-    index = 0;
-  }
-  run_operation(index);
+  run_operation(chosen_operation());
 }
 
 void body() {

@@ -3,18 +3,43 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/menu.h"
 #include "evtcast/event_lines.h"
 #include "evtcast/ma_event.h"
 
 namespace {
 
+using console::blank_lines;
+using console::chosen_entry;
+using console::clear_screen;
+using console::close_file;
+using console::end_program;
+using console::input_values;
+using console::is_one_of;
+using console::line_label;
+using console::MenuEntry;
+using console::open_input;
+using console::open_output;
+using console::poll_key;
+using console::print_item;
+using console::print_line;
+using console::print_lines;
 using console::PrintSep;
+using console::read_fields;
 using console::Real64;
 using console::Text;
+using console::wait_key;
+using console::write_fields;
+using event_lines::log_actual_lines;
+using event_lines::log_blank_lines;
+using event_lines::log_heading;
+using event_lines::on_printer;
+using event_lines::on_screen;
+using event_lines::Print;
+using event_lines::print_time;
+using event_lines::print_utc_line;
+using event_lines::TimeTexts;
 using ma_event::MaEventTime;
-constexpr PrintSep join = PrintSep::join;
-constexpr PrintSep zone = PrintSep::zone;
-constexpr PrintSep newline = PrintSep::newline;
 
 constexpr int kPhaseFile = 1;
 constexpr const char* kPhaseName = "PHASE.DAT";
@@ -26,7 +51,7 @@ Real64 ma_count = 0;
 Real64 orbit_number = 0;
 MaEventTime prediction{};
 
-// ---- Instruction screen --------------------------------------------------------
+// ---- Instruction screen -----------------------------------------------------
 
 constexpr const char* kInstructions[] = {
     "",
@@ -57,111 +82,101 @@ constexpr const char* kInstructions[] = {
 };
 
 void show_instructions() {
-  console::clear_screen();
-  console::print_lines(kInstructions);
+  clear_screen();
+  print_lines(kInstructions);
 }
 
 void wait_for_any_key() {
-  console::line_label(10);
-  console::wait_key();
+  line_label(10);
+  wait_key();
 }
 
-// ---- PHASE.DAT -----------------------------------------------------------------
+// ---- PHASE.DAT --------------------------------------------------------------
 
 void read_correction() {
-  console::open_input(kPhaseFile, kPhaseName);
-  console::read_fields(kPhaseFile, {&stored_correction});
-  console::close_file(kPhaseFile);
+  open_input(kPhaseFile, kPhaseName);
+  read_fields(kPhaseFile, {&stored_correction});
+  close_file(kPhaseFile);
 }
 
 // Only exactly "Y" or "y" opens the prompt; the typed value replaces the old total.
 void offer_correction_change() {
   Text answer;
-  console::input_values("DO YOU WISH TO CHANGE CORRECTION? (Y or N)-- ", false, {&answer});
-  if (answer != "Y" && answer != "y") return;
-  console::input_values("CORRECTION IS:  ", false, {&stored_correction});
-  console::open_output(kPhaseFile, kPhaseName);
-  console::write_fields(kPhaseFile, {stored_correction});
-  console::print_line();
-  console::print_item("NEW CORRECTION:  ", zone);
-  console::print_item(stored_correction, newline);
-  console::close_file(kPhaseFile);
+  input_values("DO YOU WISH TO CHANGE CORRECTION? (Y or N)-- ", false, {&answer});
+  if (!is_one_of(answer, {"Y", "y"})) return;
+  input_values("CORRECTION IS:  ", false, {&stored_correction});
+  open_output(kPhaseFile, kPhaseName);
+  write_fields(kPhaseFile, {stored_correction});
+  print_line();
+  print_item("NEW CORRECTION:  ", PrintSep::zone);
+  print_item(stored_correction, PrintSep::newline);
+  close_file(kPhaseFile);
 }
 
-// ---- Result lines, on the screen and in the print-out --------------------------
-
-using event_lines::log_actual_lines;
-using event_lines::log_blank_lines;
-using event_lines::log_heading;
-using event_lines::on_printer;
-using event_lines::on_screen;
-using event_lines::Print;
-using event_lines::print_time;
-using event_lines::print_utc_line;
-using event_lines::TimeTexts;
+// ---- Result lines, on the screen and in the print-out -----------------------
 
 void print_orbit_line(Print print, const Text& orbit_text) {
   event_lines::print_orbit_line(print, "MA: ", ma_count, orbit_text, prediction.orbit_shown);
 }
 
 void print_pdt_line(Print print, const Text& lead, const TimeTexts& after) {
-  print(lead, join);
+  print(lead, PrintSep::join);
   print_time(print, prediction.local_hours, prediction, after);
 }
 
 void show_prediction() {
-  console::blank_lines(3);
+  blank_lines(3);
   print_orbit_line(on_screen, "ORBIT #: ");
-  console::print_line();
+  print_line();
   print_utc_line(on_screen, prediction, {"HOURS     ", "MINUTES       ", "SECONDS "});
-  console::print_line();
+  print_line();
   print_pdt_line(on_screen, "    PDT--  ", {"HOURS   ", " MINUTES ", "SECONDS - - PDT"});
-  console::print_line();
+  print_line();
 }
 
 void print_out() {
-  console::line_label(60);
+  line_label(60);
   log_heading();
   log_blank_lines(1);
-  console::line_label(70);
+  line_label(70);
   print_orbit_line(on_printer, "ORBIT #:  ");
   log_blank_lines(1);
-  on_printer("PREDICTED:", newline);
+  on_printer("PREDICTED:", PrintSep::newline);
   print_utc_line(on_printer, prediction, {"HOURS    ", "MINUTES     ", "SECONDS--UTC "});
   log_blank_lines(1);
   print_pdt_line(on_printer, "       PDT--  ", {"HOURS   ", " MINUTES ", " SECONDS - -PDT "});
   log_blank_lines(2);
   log_actual_lines();
   log_blank_lines(1);
-  on_printer("CORRECTION NOW IS:", join);
-  on_printer(ma_event::shown_correction_of(working_correction), join);
-  on_printer(" SECONDS.", newline);
+  on_printer("CORRECTION NOW IS:", PrintSep::join);
+  on_printer(ma_event::shown_correction_of(working_correction), PrintSep::join);
+  on_printer(" SECONDS.", PrintSep::newline);
   log_blank_lines(2);
 }
 
-// ---- A pass and its key menu ---------------------------------------------------
+// ---- A pass and its key menu ------------------------------------------------
 
 // Every pass works with what PHASE.DAT holds, so the file is read again after
 // a change. Later passes come from the key menu, past the later labels.
 void run_pass() {
-  console::line_label(30);
-  console::clear_screen();
-  console::print_line();
-  console::print_line("MA EVENT PREDICTION (WITH CORRECTION FACTOR)   QM4TRV, ORVANDALE, CA");
-  console::print_line();
+  line_label(30);
+  clear_screen();
+  print_line();
+  print_line("MA EVENT PREDICTION (WITH CORRECTION FACTOR)   QM4TRV, ORVANDALE, CA");
+  print_line();
   read_correction();
-  console::print_item("PRESENT CORRECTION IS:  ", zone);
-  console::print_item(stored_correction, newline);
-  console::print_line("NOTE: Correction is accumulative.  Add further correction to PRESENT");
-  console::print_line("      CORRECTION.  (Apply correction to prediction, -(minus) or +)");
-  console::print_line();
+  print_item("PRESENT CORRECTION IS:  ", PrintSep::zone);
+  print_item(stored_correction, PrintSep::newline);
+  print_line("NOTE: Correction is accumulative.  Add further correction to PRESENT");
+  print_line("      CORRECTION.  (Apply correction to prediction, -(minus) or +)");
+  print_line();
   offer_correction_change();
   read_correction();
   working_correction = ma_event::working_correction_of(stored_correction);
-  console::print_line();
-  console::input_values(" INPUT MA", true, {&ma_count});
-  console::print_line();
-  console::input_values("ORBIT # USE NASA #--PROGRAM SUBTRACTS 3 ", true, {&orbit_number});
+  print_line();
+  input_values(" INPUT MA", true, {&ma_count});
+  print_line();
+  input_values("ORBIT # USE NASA #--PROGRAM SUBTRACTS 3 ", true, {&orbit_number});
   prediction =
       ma_event::predict_ma_event(orbit_number, ma_count, working_correction, kPacificDaylightZone);
   show_prediction();
@@ -169,21 +184,16 @@ void run_pass() {
 
 enum class MenuAction { print, rerun, quit };
 
-struct MenuKey {
-  std::string_view key;
-  MenuAction action;
-};
-constexpr MenuKey kMenuKeys[] = {{"P", MenuAction::print}, {"R", MenuAction::rerun},
-                                 {"p", MenuAction::print}, {"r", MenuAction::rerun},
-                                 {"q", MenuAction::quit},  {"Q", MenuAction::quit}};
+constexpr MenuEntry<std::string_view, MenuAction> kMenuKeys[] = {
+    {"P", MenuAction::print}, {"R", MenuAction::rerun}, {"p", MenuAction::print},
+    {"r", MenuAction::rerun}, {"q", MenuAction::quit},  {"Q", MenuAction::quit}};
 
 // Any other key, or none, is polled past without a trace on the screen.
 MenuAction poll_menu_key() {
-  console::line_label(50);
+  line_label(50);
   for (;;) {
-    const Text key = console::poll_key();
-    for (const MenuKey& entry : kMenuKeys) {
-      if (key == entry.key) return entry.action;
+    if (const auto* key = chosen_entry(poll_key(), kMenuKeys)) {
+      return key->action;
     }
   }
 }
@@ -191,26 +201,28 @@ MenuAction poll_menu_key() {
 // Returns when the user asks for a new pass.
 void key_menu() {
   for (;;) {
-    console::line_label(35);
-    console::print_line("PRESS P TO PRINT, PRESS R TO RERUN, Q to quit.");
+    line_label(35);
+    print_line("PRESS P TO PRINT, PRESS R TO RERUN, Q to quit.");
     switch (poll_menu_key()) {
       case MenuAction::print:
         print_out();
         break;
       case MenuAction::rerun:
-        console::clear_screen();
+        clear_screen();
         return;
       case MenuAction::quit:
-        console::end_program();
+        end_program();
     }
   }
 }
 
+// ---- The program ------------------------------------------------------------
+
 void body() {
   show_instructions();
   wait_for_any_key();
-  console::line_label(30);
-  console::clear_screen();
+  line_label(30);
+  clear_screen();
   for (;;) {
     run_pass();
     key_menu();

@@ -8,21 +8,24 @@ namespace stampcnv {
 namespace {
 
 using console::store_real32;
-using console::store_real64;
-using console::whole_part;
 
-constexpr Real64 kSecondsPerDay = 86400;
-constexpr Real32 kSecondsPerHour = 3600;
-constexpr Real32 kSecondsPerMinute = 60;
-constexpr Real32 kDayZeroCount = 662601600;  // exact in a Real32
-constexpr char kDayZeroHex[] = "277e7f80";
-constexpr Real64 kHoursPerDay = 24;
-constexpr Real64 kMinutesPerHour = 60;
+constexpr std::int64_t kSecondsPerDay = 86400;
+constexpr std::int64_t kSecondsPerHour = 3600;
+constexpr std::int64_t kSecondsPerMinute = 60;
+// The count at day 0, 277E7F80 hex; exact in a Real32.
+constexpr std::int64_t kDayZeroCount = 662601600;
+static_assert(static_cast<std::int64_t>(static_cast<Real32>(kDayZeroCount)) == kDayZeroCount);
+
+// The quotient rounded down, so a negative count falls on the earlier day.
+std::int64_t floor_divide(std::int64_t a, std::int64_t b) {
+  const std::int64_t quotient = a / b;
+  return quotient * b > a ? quotient - 1 : quotient;
+}
 
 }  // namespace
 
 Real32 total_seconds(Real32 day, Real32 hours, Real32 minutes) {
-  return store_real32(day * kSecondsPerDay + double{hours} * kSecondsPerHour +
+  return store_real32(double{day} * kSecondsPerDay + double{hours} * kSecondsPerHour +
                       double{minutes} * kSecondsPerMinute);
 }
 
@@ -41,19 +44,17 @@ Text hex_text(std::int32_t value) {
   return Text(reversed.rbegin(), reversed.rend());
 }
 
-Real64 seconds_after_day_zero(const Text& hex_digits) {
-  const Real64 entry_value = console::hex_value(hex_digits);
-  const Real64 base_value = console::hex_value(kDayZeroHex);
-  return store_real64(entry_value - base_value);
+std::int64_t seconds_after_day_zero(const Text& hex_digits) {
+  // The value is a 16- or 32-bit integer, so the difference is exact.
+  return static_cast<std::int64_t>(console::hex_value(hex_digits)) - kDayZeroCount;
 }
 
-DayTime day_time_of(Real64 difference) {
-  DayTime time{};
-  time.days = store_real64(console::divide(difference, kSecondsPerDay));
-  time.hours_of_day = store_real64(kHoursPerDay * (time.days - whole_part(time.days)));
-  time.minutes_of_hour =
-      store_real64(kMinutesPerHour * (time.hours_of_day - whole_part(time.hours_of_day)));
-  return time;
+DayTime day_time_of(std::int64_t seconds) {
+  const std::int64_t day = floor_divide(seconds, kSecondsPerDay);
+  const std::int64_t into_day = seconds - day * kSecondsPerDay;
+  const std::int64_t hours = into_day / kSecondsPerHour;
+  const std::int64_t minutes = into_day % kSecondsPerHour / kSecondsPerMinute;
+  return {static_cast<Real64>(day), static_cast<Real64>(hours), static_cast<Real64>(minutes)};
 }
 
 }  // namespace stampcnv

@@ -23,16 +23,19 @@ Real32 stamp_of(Real32 total);
 // The 32-bit two's-complement pattern in upper-case hex without leading zeros.
 Text hex_text(std::int32_t value);
 
-// A count written in hex (the digits after "&H") less the count at day 0.
-Real64 seconds_after_day_zero(const Text& hex_digits);
+// A count written in hex (the digits after "&H") less the count at day 0:
+// whole seconds, negative before day 0.
+std::int64_t seconds_after_day_zero(const Text& hex_digits);
 
-// The seconds after day 0 as days, the hours into the day and the minutes into
-// the hour, each with its fraction; the whole parts are what the user reads.
+// The day, the hour of that day and the minute of that hour that hold a
+// number of seconds after day 0. They are taken from the whole seconds by
+// floor division, so every whole-minute count shows its exact minute, and a
+// count before day 0 gives the earlier day with its hours and minutes.
 struct DayTime {
-  Real64 days;
-  Real64 hours_of_day;
-  Real64 minutes_of_hour;
+  Real64 day;
+  Real64 hours;
+  Real64 minutes;
 };
-DayTime day_time_of(Real64 difference);
+DayTime day_time_of(std::int64_t seconds);
 
 }  // namespace stampcnv

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <limits>
 
 namespace stampcnv {
@@ -43,19 +42,35 @@ TEST(StampOf, RoundsTotalAndStampToReal32) {
 TEST(DayTimeOf, SplitsTheSecondsAfterDayZero) {
   const struct {
     const char* hex_digits;
-    double days, hours, minutes;  // whole parts
+    double day, hours, minutes;
   } cases[] = {
-      {"277FD340", 1, 0, 9},
-      {"0000FFFF", -7670, 23, 59},  // leading zeros keep the 16-bit reading
-      {"80000000", -32525, 20, 45},
+      {"277FD340", 1, 0, 9},       {"277E828C", 0, 0, 13},  // exactly 00:13:00
+      {"277E8DCC", 0, 1, 1},                                // exactly 01:01:00
+      {"0000FFFF", -7670, 23, 59},                          // leading zeros keep the 16-bit reading
+      {"", -7669, 0, 0},           {"80000000", -32525, 20, 45},
       {"1277E7F80", 0, 0, 0},  // beyond 8 digits: the low 32 bits
   };
   for (const auto& c : cases) {
     const DayTime time = day_time_of(seconds_after_day_zero(c.hex_digits));
-    EXPECT_EQ(std::floor(time.days), c.days) << c.hex_digits;
-    EXPECT_EQ(std::floor(time.hours_of_day), c.hours) << c.hex_digits;
-    EXPECT_EQ(std::floor(time.minutes_of_hour), c.minutes) << c.hex_digits;
+    EXPECT_EQ(time.day, c.day) << c.hex_digits;
+    EXPECT_EQ(time.hours, c.hours) << c.hex_digits;
+    EXPECT_EQ(time.minutes, c.minutes) << c.hex_digits;
   }
+}
+
+// Every whole-minute count, before day 0 too, shows its own day, hour and
+// minute, and the seconds of the minute never carry into the next one.
+TEST(DayTimeOf, EveryWholeMinuteIsExact) {
+  std::int64_t wrong = 0;
+  for (std::int64_t day = -400; day < 400; ++day) {
+    for (std::int64_t minute = 0; minute < 24 * 60; ++minute) {
+      for (const std::int64_t second : {0, 59}) {
+        const DayTime time = day_time_of(day * 86400 + minute * 60 + second);
+        if (time.day != day || time.hours != minute / 60 || time.minutes != minute % 60) ++wrong;
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace

@@ -2,17 +2,28 @@
 // in hexadecimal, and such a count back, each with an optional one-line
 // print-out. A loop of menu passes until the user picks "Back to DOS".
 #include "console/console.h"
+#include "console/menu.h"
 #include "stampcnv/stamp_calc.h"
 
 namespace {
 
+using console::Channel;
+using console::chosen_entry;
+using console::clear_screen;
+using console::end_program;
+using console::input_values;
+using console::is_one_of;
+using console::line_label;
+using console::MenuEntry;
+using console::no_line_label;
 using console::print_item;
 using console::print_line;
+using console::printer;
 using console::PrintSep;
 using console::Real32;
-using console::Real64;
+using console::round_to_int32;
 using console::Text;
-using console::whole_part;
+using console::wait_key;
 
 Real32 selection;
 Real32 day, hours, minutes;
@@ -21,78 +32,7 @@ Text hex;
 Text entry;
 stampcnv::DayTime day_time;
 
-// Keys other than n and N print: only a clear no skips the print-out.
-bool print_out_wanted() {
-  const Text key = console::wait_key();
-  return key != "n" && key != "N";
-}
-
-void decimal_to_hex() {
-  print_line("Decimal to Hex conversion.  QM4TRV");
-  print_line();
-  print_line("Result will be pg.hightime for that entry.");
-  print_line();
-  print_line("You will be entering julian day, hours, minutes.");
-  print_line();
-  print_line("Separate numbers with commas:  ");
-  print_line();
-  console::input_values("julian day, hours, minutes:  ", true, {&day, &hours, &minutes});
-  // The whole calculation runs right after the answer, so its failure
-  // follows the answer's row.
-  total = stampcnv::total_seconds(day, hours, minutes);
-  stamp = stampcnv::stamp_of(total);
-  hex = stampcnv::hex_text(console::round_to_int32(stamp));
-  print_line();
-  print_line();
-  print_item(stamp, PrintSep::join);
-  print_item(Text("  decimal is "), PrintSep::join);
-  print_item(hex, PrintSep::join);
-  print_item(Text("  hexadecimal"), PrintSep::newline);
-  print_line("   Do you want a print-out? y or n ");
-  console::line_label(66);
-  if (!print_out_wanted()) return;
-  console::Channel& paper = console::printer();
-  print_item(paper, day, PrintSep::join);
-  print_item(paper, Text("Julian Day,"), PrintSep::join);
-  print_item(paper, hours, PrintSep::join);
-  print_item(paper, Text("Hours,"), PrintSep::join);
-  print_item(paper, minutes, PrintSep::join);
-  print_item(paper, Text("Minutes is: "), PrintSep::join);
-  print_item(paper, hex, PrintSep::join);
-  print_item(paper, Text("   Hexadecimal  "), PrintSep::newline);
-}
-
-void hex_to_decimal() {
-  // Laid out after Decimal to Hex, so a failure here reports its label.
-  console::line_label(66);
-  print_line("        HEX TIME CONVERTER FOR 1991   QM4TRV, Orvandale, CA");
-  print_line();
-  console::input_values("ENTER HIGHTIME.PG (or any time in seconds in hex): ", true, {&entry});
-  print_line();
-  day_time = stampcnv::day_time_of(stampcnv::seconds_after_day_zero(entry));
-  print_item(Text("ENTRY IN HEX: "), PrintSep::join);
-  print_item(entry, PrintSep::newline);
-  print_line();
-  print_item(Text("JULIAN DAY:"), PrintSep::join);
-  print_item(whole_part(day_time.days), PrintSep::join);
-  print_item(Text(" HOURS:"), PrintSep::join);
-  print_item(whole_part(day_time.hours_of_day), PrintSep::join);
-  print_item(Text(" MINUTES:"), PrintSep::join);
-  print_item(whole_part(day_time.minutes_of_hour), PrintSep::newline);
-  print_line();
-  print_line("        Do you want print-out? y or n   :       ");
-  console::line_label(100);
-  if (!print_out_wanted()) return;
-  console::Channel& paper = console::printer();
-  print_item(paper, entry, PrintSep::join);
-  print_item(paper, Text(" HEX TIME is "), PrintSep::join);
-  print_item(paper, whole_part(day_time.days), PrintSep::join);
-  print_item(paper, Text("JULIAN DAY, "), PrintSep::join);
-  print_item(paper, whole_part(day_time.hours_of_day), PrintSep::join);
-  print_item(paper, Text("HOURS, "), PrintSep::join);
-  print_item(paper, whole_part(day_time.minutes_of_hour), PrintSep::join);
-  print_item(paper, Text("MINUTES"), PrintSep::newline);
-}
+// ---- The menu ---------------------------------------------------------------
 
 void show_menu() {
   print_line();
@@ -107,25 +47,114 @@ void show_menu() {
   print_line();
 }
 
+// ---- The print-out question -------------------------------------------------
+
+// Keys other than n and N print: only a clear no skips the print-out.
+bool print_out_wanted() {
+  return !is_one_of(wait_key(), {"n", "N"});
+}
+
+// ---- Decimal to Hex ---------------------------------------------------------
+
+void decimal_to_hex() {
+  print_line("Decimal to Hex conversion.  QM4TRV");
+  print_line();
+  print_line("Result will be pg.hightime for that entry.");
+  print_line();
+  print_line("You will be entering julian day, hours, minutes.");
+  print_line();
+  print_line("Separate numbers with commas:  ");
+  print_line();
+  input_values("julian day, hours, minutes:  ", true, {&day, &hours, &minutes});
+  total = stampcnv::total_seconds(day, hours, minutes);
+  print_line();
+  stamp = stampcnv::stamp_of(total);
+  hex = stampcnv::hex_text(round_to_int32(stamp));
+  print_line();
+  print_item(stamp, PrintSep::join);
+  print_item("  decimal is ", PrintSep::join);
+  print_item(hex, PrintSep::join);
+  print_item("  hexadecimal", PrintSep::newline);
+  print_line("   Do you want a print-out? y or n ");
+  line_label(66);
+  if (!print_out_wanted()) return;
+  Channel& paper = printer();
+  print_item(paper, day, PrintSep::join);
+  print_item(paper, "Julian Day,", PrintSep::join);
+  print_item(paper, hours, PrintSep::join);
+  print_item(paper, "Hours,", PrintSep::join);
+  print_item(paper, minutes, PrintSep::join);
+  print_item(paper, "Minutes is: ", PrintSep::join);
+  print_item(paper, hex, PrintSep::join);
+  print_item(paper, "   Hexadecimal  ", PrintSep::newline);
+}
+
+// Selection 1 has a blank line before the conversion; other numbers do not.
+void blank_line_then_decimal_to_hex() {
+  print_line();
+  decimal_to_hex();
+}
+
+// ---- Hex to Decimal ---------------------------------------------------------
+
+void hex_to_decimal() {
+  // Laid out after Decimal to Hex, so a failure here reports its label.
+  line_label(66);
+  print_line("        HEX TIME CONVERTER FOR 1991   QM4TRV, Orvandale, CA");
+  print_line();
+  input_values("ENTER HIGHTIME.PG (or any time in seconds in hex): ", true, {&entry});
+  print_line();
+  const std::int64_t seconds = stampcnv::seconds_after_day_zero(entry);
+  print_item("ENTRY IN HEX: ", PrintSep::join);
+  print_item(entry, PrintSep::newline);
+  print_line();
+  day_time = stampcnv::day_time_of(seconds);
+  print_item("JULIAN DAY:", PrintSep::join);
+  print_item(day_time.day, PrintSep::join);
+  print_item(" HOURS:", PrintSep::join);
+  print_item(day_time.hours, PrintSep::join);
+  print_item(" MINUTES:", PrintSep::join);
+  print_item(day_time.minutes, PrintSep::newline);
+  print_line();
+  print_line("        Do you want print-out? y or n   :       ");
+  line_label(100);
+  if (!print_out_wanted()) return;
+  Channel& paper = printer();
+  print_item(paper, entry, PrintSep::join);
+  print_item(paper, " HEX TIME is ", PrintSep::join);
+  print_item(paper, day_time.day, PrintSep::join);
+  print_item(paper, "JULIAN DAY, ", PrintSep::join);
+  print_item(paper, day_time.hours, PrintSep::join);
+  print_item(paper, "HOURS, ", PrintSep::join);
+  print_item(paper, day_time.minutes, PrintSep::join);
+  print_item(paper, "MINUTES", PrintSep::newline);
+}
+
+// ---- Back to DOS ------------------------------------------------------------
+
+void back_to_dos() {
+  end_program();
+}
+
+// ---- The program ------------------------------------------------------------
+
+using Conversion = void (*)();
+
+constexpr MenuEntry<Real32, Conversion> kMenu[] = {
+    {1, &blank_line_then_decimal_to_hex}, {2, &hex_to_decimal}, {3, &back_to_dos}};
+
+// Any number the menu does not list runs Decimal to Hex.
 void menu_pass() {
-  console::no_line_label();
-  console::clear_screen();
+  no_line_label();
+  clear_screen();
   show_menu();
-  console::input_values("       Select now: ", true, {&selection});
-  if (selection == 1) {
-    print_line();
-    decimal_to_hex();
-  } else if (selection == 2) {
-    hex_to_decimal();
-  } else if (selection == 3) {
-    console::end_program();
-  } else {
-    decimal_to_hex();
-  }
+  input_values("       Select now: ", true, {&selection});
+  const auto* chosen = chosen_entry(selection, kMenu);
+  (chosen ? chosen->action : &decimal_to_hex)();
 }
 
 void body() {
-  console::clear_screen();
+  clear_screen();
   for (;;) menu_pass();
 }
 

@@ -93,6 +93,13 @@ TEST(Stampcnv, ConvertsAndPrintsAsAsked) {
       {"entry 277FD340 prints on any other key", "2\r277FD340\rx",
        hex_screen("277FD340", "JULIAN DAY: 1  HOURS: 0  MINUTES: 9 "),
        "277FD340 HEX TIME is  1 JULIAN DAY,  0 HOURS,  9 MINUTES\r\n", 0},
+      // Exact whole minutes show their own minute, on the screen and on paper.
+      {"entry 277E828C is 00:13", "2\r277E828C\ry",
+       hex_screen("277E828C", "JULIAN DAY: 0  HOURS: 0  MINUTES: 13 "),
+       "277E828C HEX TIME is  0 JULIAN DAY,  0 HOURS,  13 MINUTES\r\n", 0},
+      {"entry 277E8DCC is 01:01", "2\r277E8DCC\ry",
+       hex_screen("277E8DCC", "JULIAN DAY: 0  HOURS: 1  MINUTES: 1 "),
+       "277E8DCC HEX TIME is  0 JULIAN DAY,  1 HOURS,  1 MINUTES\r\n", 0},
       {"entry in lower case", "2\r277e7f80\rn",
        hex_screen("277e7f80", "JULIAN DAY: 0  HOURS: 0  MINUTES: 0 "), "", 0},
       {"entry 2A000000 prints on Enter", "2\r2A000000\r\r",
@@ -104,8 +111,12 @@ TEST(Stampcnv, ConvertsAndPrintsAsAsked) {
        hex_screen("", "JULIAN DAY:-7669  HOURS: 0  MINUTES: 0 "), "", 0},
       {"a blank ends the entry", "2\r277E 7F80\rn",
        hex_screen("277E 7F80", "JULIAN DAY:-7669  HOURS: 2  MINUTES: 48 "), "", 0},
+      // The total is stored right after the answer, the stamp after the blank
+      // line that follows it.
+      {"a total beyond Real32", "1\r1E35,0,0\r",
+       joined({decimal_questions("1", "1E35,0,0"), {"", error_row("Overflow", "")}}), "", 1},
       {"day 20000 is beyond 32 bits", "1\r20000,0,0\r",
-       joined({decimal_questions("1", "20000,0,0"), {"", error_row("Overflow", "")}}), "", 1},
+       joined({decimal_questions("1", "20000,0,0"), {"", "", error_row("Overflow", "")}}), "", 1},
       {"input ends at the print-out question", "1\r0,0,0\r",
        joined({decimal_screen("1", "0,0,0", " 6.626016E+08", "277E7F80"),
                {"", error_row("Input past end of file", "line 66 of ")}}),

@@ -165,11 +165,12 @@ TEST(ConsoleTerminal, AsksForALargerWindowAndRedrawsOnceItIsLargeEnough) {
 
 // ---- The line editor, key by key ------------------------------------------------
 
-// Sends the keys one at a time, each once the echo of the one before has come.
+// Sends the keys one at a time, each once the echo of the one before has come. A lone ESC
+// is the Esc key only when nothing follows it for 30 ms.
 void type_keys(PtySession& term, const std::vector<std::string>& keys) {
   for (const std::string& k : keys) {
     term.send(k);
-    term.settle(10ms);
+    term.settle(k == key::esc ? 50ms : 10ms);
   }
   term.settle(80ms);  // longer than the wait that turns a lone ESC into the Esc key
 }
@@ -229,6 +230,12 @@ std::vector<EditCase> edit_cases() {
        "abc"},
       {"a lone Esc erases the answer", {"abcdef", left, esc}, {"Name?"}, {1, 7}, ""},
       {"typing after Esc starts afresh", {"abcdef", esc, "z"}, {"Name? z"}, {1, 8}, "z"},
+      {"Alt keys are ignored", {"ab", "\x1bx", "\x1b\x7f", "c"}, {"Name? abc"}, {1, 10}, "abc"},
+      {"a terminal's report is not typed",
+       {"ab", "\x1b]11;rgb:0000/0000/0000\x1b\\", "\x1bP1$r0m\x07", "c"},
+       {"Name? abc"},
+       {1, 10},
+       "abc"},
       {"Tab", {"ab", "\t", "c"}, {"Name? ab      c"}, {1, 16}, "ab      c"},
       {"Tab at a multiple of 8",
        {"abcdefgh", "\t", "i"},

@@ -1,6 +1,7 @@
 // The arithmetic of the time calculator: every quantity is stored the way the
 // screens print it, one rounding per store, so the shown seconds keep the
-// small Real32 errors a user of the calculator sees.
+// small Real32 errors a user of the calculator sees. Each function is one step
+// of a screen, so the screen can run it after the lines that come before it.
 #pragma once
 
 #include "console/types.h"
@@ -17,13 +18,12 @@ struct Period {
   Real32 seconds;
 };
 
-// A period as total seconds and as decimal hours.
-struct DecimalHours {
-  Real32 total_seconds;
-  Real32 hours;
-};
-
-DecimalHours decimal_hours(const Period& period);
+// The seconds of a period: hours and minutes are stored as seconds, then
+// both are added to the seconds before the one rounding.
+Real32 total_seconds(const Period& period);
+Real32 hours_of(Real32 seconds);
+// Both steps at once: the decimal hours of a period.
+Real32 decimal_hours(const Period& period);
 
 // The grand total and the difference of two periods' decimal hours.
 Real32 sum_of(Real32 first_hours, Real32 second_hours);
@@ -32,31 +32,27 @@ Real32 difference_of(Real32 first_hours, Real32 second_hours);
 // Whole hours, whole minutes (both by floor) and the seconds left of x hours.
 Period break_down(Real32 decimal_hours);
 
-// The time one mean-anomaly unit takes at a number of orbits per day.
-struct MaUnitTime {
-  Real32 minutes_per_unit;  // kept: the mode period is computed from it
+// The minutes one mean-anomaly unit takes at a number of orbits per day; ends
+// with "Division by zero" for 0 orbits per day.
+Real32 minutes_per_unit(Real32 orbits_per_day);
+
+// Those minutes as whole minutes (by floor) and the seconds of the rest.
+struct UnitTime {
   Real32 whole_minutes;
   Real32 seconds;
 };
+UnitTime unit_time(Real32 minutes_per_unit);
 
-// Ends with "Division by zero" for 0 orbits per day.
-MaUnitTime ma_unit_time(Real32 orbits_per_day);
+// The hours a mode period of a number of MA units lasts, and those hours as
+// whole hours, whole minutes (both by floor) and seconds.
+Real32 mode_hours(Real32 ma_units, Real32 minutes_per_unit);
+Period mode_period(Real32 mode_hours);
 
-// How long a mode period of a number of MA units lasts.
-Period mode_period(Real32 ma_units, Real32 minutes_per_unit);
-
-// What an observed event gives: the typed time of day, day number and MA.
-struct Event {
-  Period utc;
-  Real32 day;
-  Real32 ma;
-};
-
-struct OrbitNumber {
-  Real64 true_orbit;
-  Real32 nasa_orbit;  // the published number the predictor programs take
-};
-
-OrbitNumber orbit_number(const Event& event);
+// The orbit number of an observed event: the typed day number becomes a day
+// count first; the true orbit follows from the event's seconds into that day
+// and its MA; the published number the predictor programs take is 3 more.
+Real32 day_count(Real32 day);
+Real64 true_orbit(Real32 seconds, Real32 day_count, Real32 ma);
+Real32 nasa_orbit(Real64 true_orbit);
 
 }  // namespace timekit

@@ -1,19 +1,29 @@
 // The time calculator: a menu of six time calculations for satellite
 // operators, and a notice pointing to the guide file.
+#include <string_view>
+
 #include "console/console.h"
+#include "console/menu.h"
 #include "timekit/time_calc.h"
 
 namespace {
 
 using console::blank_lines;
+using console::chosen_entry;
 using console::clear_screen;
+using console::end_program;
 using console::input_values;
+using console::is_one_of;
 using console::line_label;
+using console::MenuEntry;
+using console::poll_key;
 using console::print_item;
 using console::print_line;
 using console::PrintSep;
 using console::Real32;
+using console::Real64;
 using console::Text;
+using console::wait_key;
 using timekit::Period;
 
 // The menu answer; the key loops of ORBITNO's ending and of the guide screen
@@ -34,6 +44,13 @@ Period enter_period() {
   const Real32 minutes = ask_number("ENTER WHOLE MINUTE(s):   ");
   const Real32 seconds = ask_number("ENTER WHOLE SECOND(s):   ");
   return {hours, minutes, seconds};
+}
+
+// The blank line after an entry comes before the calculation that uses it.
+Real32 entered_decimal_hours() {
+  const Period period = enter_period();
+  print_line();
+  return timekit::decimal_hours(period);
 }
 
 void print_number_line(Real32 value, const Text& label) {
@@ -66,10 +83,10 @@ void open_period_screen(const Text& title) {
 void any_key_ending(const Text& press_line) {
   print_line();
   print_line(press_line);
-  console::wait_key();
+  wait_key();
 }
 
-// ---- The menu -------------------------------------------------------------
+// ---- The menu ---------------------------------------------------------------
 
 void show_menu() {
   line_label(5);
@@ -93,7 +110,7 @@ void show_menu() {
   print_line("Q. Enter Q to return to DOS");
 }
 
-// ---- ADDHOURS and SUBHOURS -------------------------------------------------
+// ---- ADDHOURS and SUBHOURS --------------------------------------------------
 
 struct TwoPeriodScreen {
   int opening_label;  // in force from the clear screen to the first prompt
@@ -108,14 +125,12 @@ void two_periods(const TwoPeriodScreen& screen) {
   line_label(screen.opening_label);
   open_period_screen(screen.title);
   line_label(screen.entry_label);
-  const Real32 first = timekit::decimal_hours(enter_period()).hours;
-  print_line();
+  const Real32 first = entered_decimal_hours();
   print_number_line(first, "  DECIMAL HOURS");
   print_line();
   print_line("Second entry is made in hours, minutes and seconds on separate lines.");
   print_line();
-  const Real32 second = timekit::decimal_hours(enter_period()).hours;
-  print_line();
+  const Real32 second = entered_decimal_hours();
   print_number_line(second, "  SECOND ENTRY ----- DECIMAL HOURS");
   print_line();
   const Real32 result = screen.combine(first, second);
@@ -135,7 +150,7 @@ void sub_hours() {
                "-DEC. DIF         TOTAL DIFFERENCE:", "Press any key to continue.  "});
 }
 
-// ---- DECHMS and HMSDEC -----------------------------------------------------
+// ---- DECHMS and HMSDEC ------------------------------------------------------
 
 void dec_hms() {
   line_label(40);
@@ -150,16 +165,17 @@ void dec_hms() {
 void hms_dec() {
   line_label(100);
   open_period_screen("CONVERTS HOURS, MINUTES AND SECONDS  TO HOUR AND DECIMAL.  QM4TRV");
-  const timekit::DecimalHours result = timekit::decimal_hours(enter_period());
+  const Period period = enter_period();
   print_line();
+  const Real32 seconds = timekit::total_seconds(period);
   print_item("TOTAL SECONDS: ", PrintSep::join);
-  print_item(result.total_seconds, PrintSep::newline);
+  print_item(seconds, PrintSep::newline);
   print_line();
-  print_number_line(result.hours, "  DECIMAL HOURS");
+  print_number_line(timekit::hours_of(seconds), "  DECIMAL HOURS");
   any_key_ending("Press any key to continue.");
 }
 
-// ---- MACALC ------------------------------------------------------------------
+// ---- MACALC -----------------------------------------------------------------
 
 void ma_calc() {
   line_label(100);
@@ -167,8 +183,10 @@ void ma_calc() {
   print_line();
   print_line("    MEAN ANOMALY TIME CALCULATION (PHASE 256) per MA UNIT  QM4TRV");
   print_line();
-  const timekit::MaUnitTime unit = timekit::ma_unit_time(ask_number("  ORBITS PER DAY       "));
-  blank_lines(2);
+  const Real32 minutes_per_unit = timekit::minutes_per_unit(ask_number("  ORBITS PER DAY       "));
+  print_line();
+  const timekit::UnitTime unit = timekit::unit_time(minutes_per_unit);
+  print_line();
   print_line("MINUTES/PHASE ANGLE:");
   print_line();
   print_item(Text(), PrintSep::zone);
@@ -177,9 +195,11 @@ void ma_calc() {
   print_item(unit.seconds, PrintSep::join);
   print_item("SECONDS", PrintSep::newline);
   print_line();
-  const Period period = timekit::mode_period(ask_number("MA UNITS PER MODE (B or JL) PERIOD: "),
-                                             unit.minutes_per_unit);
-  blank_lines(2);
+  const Real32 ma_units = ask_number("MA UNITS PER MODE (B or JL) PERIOD: ");
+  print_line();
+  const Real32 mode_hours = timekit::mode_hours(ma_units, minutes_per_unit);
+  print_line();
+  const Period period = timekit::mode_period(mode_hours);
   print_line("TOTAL TIME FOR JL PERIOD:");
   print_line();
   print_item(Text(), PrintSep::zone);
@@ -192,7 +212,7 @@ void ma_calc() {
   any_key_ending("Press any key to continue.");
 }
 
-// ---- ORBITNO -----------------------------------------------------------------
+// ---- ORBITNO ----------------------------------------------------------------
 
 void orbit_number_entry() {
   line_label(700);
@@ -204,32 +224,37 @@ void orbit_number_entry() {
   print_line("Entries are all made on separate lines.");
   print_line("Enter GMT.");
   print_line();
-  // A braced list is evaluated left to right: the prompts come in this order.
-  const timekit::Event event{enter_period(), ask_number("ENTER WHOLE JULIAN DAY:  "),
-                             ask_number("ENTER MA (EVENT)         ")};
-  const timekit::OrbitNumber orbit = timekit::orbit_number(event);
-  blank_lines(2);
+  const Period utc = enter_period();
+  const Real32 day = ask_number("ENTER WHOLE JULIAN DAY:  ");
+  const Real32 ma = ask_number("ENTER MA (EVENT)         ");
+  const Real32 day_count = timekit::day_count(day);
+  print_line();
+  const Real32 seconds = timekit::total_seconds(utc);
+  print_line();
+  const Real64 true_orbit = timekit::true_orbit(seconds, day_count, ma);
   print_item("TRUE ORBIT#: ", PrintSep::zone);
-  print_item(orbit.true_orbit, PrintSep::join);
+  print_item(true_orbit, PrintSep::join);
   print_item("(FEB 89 NASA ORBIT # - 3)", PrintSep::newline);
+  const Real32 nasa_orbit = timekit::nasa_orbit(true_orbit);
   print_line();
   print_item("NASA ORBIT#: ", PrintSep::zone);
-  print_item(orbit.nasa_orbit, PrintSep::newline);
+  print_item(nasa_orbit, PrintSep::newline);
   print_line();
   print_line("          Round to nearest whole number.");
   print_line("  Use NASA number for these programs.");
 }
 
-// True for R, false for M; any other key, and no key at all, is ignored.
+// Whether the key reruns ORBITNO (R) or goes back to the menu (M).
+constexpr MenuEntry<std::string_view, bool> kRerunKeys[] = {
+    {"R", true}, {"M", false}, {"r", true}, {"m", false}};
+
+// Any other key, and no key at all, is ignored.
 bool rerun_chosen() {
   print_line();
   print_line("    Press R to RERUN, press M for MENU.");
   for (;;) {
-    selection = console::poll_key();
-    if (selection == "R") return true;
-    if (selection == "M") return false;
-    if (selection == "r") return true;
-    if (selection == "m") return false;
+    selection = poll_key();
+    if (const auto* key = chosen_entry(selection, kRerunKeys)) return key->action;
   }
 }
 
@@ -242,7 +267,7 @@ void orbit_no() {
   } while (rerun_chosen());
 }
 
-// ---- The guide screen and the end ------------------------------------------
+// ---- The guide screen and the end -------------------------------------------
 
 void kit_guide() {
   line_label(700);
@@ -262,28 +287,24 @@ void kit_guide() {
   blank_lines(2);
   print_line("            Press M for MENU.");
   do {
-    selection = console::poll_key();
-  } while (selection != "M" && selection != "m");
+    selection = poll_key();
+  } while (!is_one_of(selection, {"M", "m"}));
 }
 
 void quit() {
   line_label(999);
-  console::end_program();
+  end_program();
 }
 
-// ---- The program -------------------------------------------------------------
+// ---- The program ------------------------------------------------------------
 
 using Screen = void (*)();
 
-struct MenuEntry {
-  const char* upper;
-  const char* lower;
-  Screen screen;
-};
-
-constexpr MenuEntry kMenu[] = {
-    {"A", "a", &add_hours}, {"B", "b", &sub_hours}, {"C", "c", &dec_hms},   {"D", "d", &hms_dec},
-    {"E", "e", &ma_calc},   {"F", "f", &orbit_no},  {"G", "g", &kit_guide}, {"Q", "q", &quit},
+constexpr MenuEntry<std::string_view, Screen> kMenu[] = {
+    {"A", &add_hours}, {"a", &add_hours}, {"B", &sub_hours}, {"b", &sub_hours},
+    {"C", &dec_hms},   {"c", &dec_hms},   {"D", &hms_dec},   {"d", &hms_dec},
+    {"E", &ma_calc},   {"e", &ma_calc},   {"F", &orbit_no},  {"f", &orbit_no},
+    {"G", &kit_guide}, {"g", &kit_guide}, {"Q", &quit},      {"q", &quit},
 };
 
 // An answer that is no menu letter gets the bare prompt again, without a message.
@@ -292,9 +313,7 @@ Screen chosen_screen() {
     line_label(2);
     input_values("ENTER SELECTION: ", false, {&selection});
     print_line();
-    for (const MenuEntry& entry : kMenu) {
-      if (selection == entry.upper || selection == entry.lower) return entry.screen;
-    }
+    if (const auto* entry = chosen_entry(selection, kMenu)) return entry->action;
   }
 }
 

@@ -7,7 +7,7 @@
 namespace suite_testing {
 
 std::string foreign_control(const std::string& raw) {
-  static const std::regex own(R"(\x1b\[(\d+;\d+H|H|J|K|r|1;24r|\?7[hl]))");
+  static const std::regex own(R"(\x1b\[(\d+;\d+H|\d*[A-D]|H|J|K|r|1;24r|\?7[hl]))");
   const auto at = [&raw](std::size_t i) {
     return "at byte " + std::to_string(i) + " of " + std::to_string(raw.size()) + ": " +
            ::testing::PrintToString(raw.substr(i, 12));
@@ -22,7 +22,8 @@ std::string foreign_control(const std::string& raw) {
       }
       i += static_cast<std::size_t>(match.length());
     } else if (byte < 0x20 || byte == 0x7f) {
-      if (byte != '\r' && byte != '\n' && byte != '\a') return "a control byte " + at(i);
+      if (byte != '\r' && byte != '\n' && byte != '\a' && byte != '\b')
+        return "a control byte " + at(i);
       ++i;
     } else if (byte < 0x80) {
       ++i;

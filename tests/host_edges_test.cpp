@@ -1,0 +1,229 @@
+// The console among ordinary Unix situations: keys and screen on different
+// ends of pipes, job control, signals, failing output, odd data files and
+// command lines. Each test runs a built program and checks what a user sees:
+// the rows, the exit status and the terminal's modes before, during and after.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/console_driver_run.h"
+#include "tests/support/pty_session.h"
+#include "tests/support/scripted_run.h"
+#include "tests/support/temp_dir.h"
+
+namespace suite_testing {
+namespace {
+
+using Rows = std::vector<std::string>;
+
+// The driver under /bin/sh with its standard input or output redirected.
+std::vector<std::string> driver_redirected(const std::string& scenario,
+                                           const std::string& redirection,
+                                           const std::filesystem::path& file) {
+  return {"/bin/sh", "-c",
+          "exec env CONSOLE_DRIVER_SCENARIO=" + scenario + " \"$0\" " + redirection + " \"$1\"",
+          (suite_bin() / "console_driver").string(), file.string()};
+}
+
+bool modes_changed(const PtySession& term) {
+  return termios_difference(term.initial_termios(), term.current_termios()) != "";
+}
+
+// Waits for a change that the program's output need not announce (the
+// terminal's modes), looking again every few milliseconds.
+bool soon(PtySession& term, const std::function<bool()>& done) {
+  for (int tries = 0; tries < 400; ++tries) {
+    term.pump(5ms);
+    if (done()) return true;
+  }
+  return false;
+}
+
+// ---- Keys and screen on different ends ----------------------------------------------
+
+TEST(HostEdges, KeysFromAPipeLeaveCtrlCTheBreakKeyOfTheScreenTerminal) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.file("keys").c_str(), 0600), 0);
+  // Held open for writing so the driver waits for keys that never come.
+  const Fd writer(::open(dir.file("keys").c_str(), O_RDWR));
+  PtySession term(driver_redirected("answer", "<", dir.file("keys")), dir.path());
+  ASSERT_TRUE(term.wait_for_text("Name?")) << term.screen_dump();
+  ASSERT_TRUE(soon(term, [&] { return modes_changed(term); }));
+  const termios during = term.current_termios();
+  EXPECT_TRUE(during.c_lflag & ISIG);
+  EXPECT_FALSE(during.c_lflag & ECHO);
+  EXPECT_FALSE(during.c_oflag & OPOST);
+  term.send("\x03");
+  EXPECT_EQ(term.wait_exit(), 130);
+  EXPECT_EQ(term.row(1), "Name? *Break*");
+  EXPECT_EQ(termios_difference(term.initial_termios(), term.current_termios()), "");
+}
+
+TEST(HostEdges, ScreenIntoAFileChangesOnlyTheInputModesOfTheKeyTerminal) {
+  TempDir dir;
+  PtySession term(driver_redirected("answer", ">", dir.file("out")), dir.path());
+  ASSERT_TRUE(soon(term, [&] { return modes_changed(term); }));
+  const termios during = term.current_termios();
+  EXPECT_EQ(during.c_oflag, term.initial_termios().c_oflag);
+  EXPECT_FALSE(during.c_lflag & (ICANON | ECHO | ISIG | IEXTEN));
+  term.send("abc\r");
+  EXPECT_EQ(term.wait_exit(), 0);
+  EXPECT_EQ(dir.read_file("out"), "\fName? abc\n[abc]\n");
+  EXPECT_EQ(termios_difference(term.initial_termios(), term.current_termios()), "");
+}
+
+TEST(HostEdges, CtrlCWhileTheWindowIsTooSmallIsTheBreakEnding) {
+  TempDir dir;
+  PtySession term(driver_command("answer"), dir.path(), {20, 60});
+  ASSERT_TRUE(term.wait_for_text("Please enlarge")) << term.screen_dump();
+  term.send("\x03");
+  EXPECT_EQ(term.wait_exit(), 130);
+  EXPECT_EQ(term.row(2), "*Break*") << term.screen_dump();
+  EXPECT_EQ(termios_difference(term.initial_termios(), term.current_termios()), "");
+}
+
+// ---- Output that fails ------------------------------------------------------------
+
+TEST(HostEdges, FailedStandardOutputEndsTheProgramWithStatusOne) {
+  TempDir dir;
+  struct Case {
+    const char* command;
+    const char* stderr_text;
+  };
+  const Case cases[] = {
+      {"exec \"$0\" >/dev/full", "driftfix: write error: No space left on device\n"},
+      {"exec \"$0\" --help >/dev/full", "driftfix: write error: No space left on device\n"},
+      {"exec \"$0\" --version >/dev/full", "driftfix: write error: No space left on device\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    const RunResult run =
+        run_command({"/bin/sh", "-c", c.command, program_path("driftfix")}, "", dir.path(), 2s);
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.err, c.stderr_text);
+    EXPECT_EQ(run.status, 1);
+  }
+}
+
+// A program that would run on for ever on its keys stops when its reader goes.
+TEST(HostEdges, AReaderThatGoesAwayEndsTheProgram) {
+  TempDir dir;
+  const RunResult run =
+      run_command({"/bin/sh", "-c", "yes 1 | { \"$0\"; echo $? >status; } | head -c 100 >/dev/null",
+                   program_path("feedz")},
+                  "", dir.path(), 2s);
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.err, "feedz: write error: Broken pipe\n");
+  EXPECT_EQ(dir.read_file("status"), "1\n");
+}
+
+// A write past the file-size limit is a failed write with its own error, the
+// old data file whole and no temporary left.
+TEST(HostEdges, WritesPastTheFileSizeLimitEndWithTheirErrors) {
+  struct Case {
+    const char* keys;
+    const char* row;
+  };
+  const Case cases[] = {
+      {" Y\r5\r", "Disk full in line 30 of module SOLOCAST at address XXXX:XXXX"},
+      {" N\r165\r2000\rP", "Device I/O error in line 60 of module SOLOCAST at address XXXX:XXXX"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    TempDir dir;
+    dir.write_file("PHASE.DAT", "-7\r\n");
+    const RunResult run =
+        run_command({"/bin/sh", "-c", "ulimit -f 0; exec \"$0\"", program_path("solocast")}, c.keys,
+                    dir.path(), 2s);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(with_address_masked(transcript_rows(run.out).back()), c.row);
+    EXPECT_EQ(dir.read_file("PHASE.DAT"), "-7\r\n");
+    const std::vector<std::string> left = dir.entries();
+    EXPECT_TRUE(left == Rows{"PHASE.DAT"} || left == (Rows{"LPT1", "PHASE.DAT"}));
+  }
+}
+
+// ---- Signals ------------------------------------------------------------------------
+
+TEST(HostEdges, EverySignalThatEndsTheProcessLeavesTheTerminalAsFound) {
+  for (const int sig : {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGRTMIN + 1}) {
+    SCOPED_TRACE(strsignal(sig));
+    TempDir dir;
+    PtySession term(driver_command("answer"), dir.path());
+    ASSERT_TRUE(term.wait_for_text("Name?"));
+    term.signal(sig);
+    EXPECT_EQ(term.wait_exit(), 128 + sig);
+    EXPECT_EQ(termios_difference(term.initial_termios(), term.current_termios()), "");
+    EXPECT_TRUE(term.raw_output().ends_with("\x1b[r\x1b[?7h\x1b[2;1H"));
+  }
+}
+
+TEST(HostEdges, StopGivesTheTerminalBackAndContinueDrawsTheScreenAgain) {
+  TempDir dir;
+  PtySession term(driver_command("answer"), dir.path());
+  ASSERT_TRUE(term.wait_for_text("Name?"));
+  term.send("ab");
+  ASSERT_TRUE(term.wait_for_text("Name? ab"));
+  term.signal(SIGTSTP);
+  ASSERT_TRUE(soon(term, [&] { return !modes_changed(term); })) << "not restored on stop";
+  const std::size_t before = term.raw_output().size();
+  ::kill(term.pid(), SIGCONT);
+  ASSERT_TRUE(soon(term, [&] { return modes_changed(term); })) << "not raw after continue";
+  ASSERT_TRUE(term.wait_until(
+      [&] { return term.raw_output().find("\x1b[J", before) != std::string::npos; }));
+  term.send("c\r");  // not echoed by the terminal: the program echoes it where it belongs
+  EXPECT_EQ(term.wait_exit(), 0);
+  EXPECT_EQ(term.rows(), whole_screen({"Name? abc", "[abc]"}, 25));
+}
+
+TEST(HostEdges, SigintEndsTheWaitAfterAFatalError) {
+  TempDir dir;
+  PtySession term(driver_command("error"), dir.path());
+  ASSERT_TRUE(term.wait_for_text(kHitAnyKey));
+  std::this_thread::sleep_for(600ms);  // past the pause that drops keys typed ahead
+  term.signal(SIGINT);
+  EXPECT_EQ(term.wait_exit(1s), 1);
+  EXPECT_EQ(termios_difference(term.initial_termios(), term.current_termios()), "");
+}
+
+// ---- Data files and command lines -------------------------------------------------------
+
+TEST(HostEdges, ADataFileThatIsNoRegularFileIsRefusedAtOnce) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.file("EVTCAST.DAT").c_str(), 0600), 0);
+  const RunResult run = run_program("evtcast", " ", dir.path(), 2s);
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(with_address_masked(transcript_rows(run.out).back()),
+            "Path/File access error in line 30 of module EVTCAST  at address XXXX:XXXX");
+}
+
+TEST(HostEdges, TheCommandLineMessageNamesTheFirstWrongArgument) {
+  TempDir dir;
+  struct Case {
+    std::vector<std::string> argv;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"feedz", "--version", "foo"}, "feedz: unexpected argument 'foo' (try 'feedz --help')\n"},
+      {{"evtcast", "--help", "x"}, "evtcast: unexpected argument 'x' (try 'evtcast --help')\n"},
+      {{"timekit", "-v"}, "timekit: unexpected argument '-v' (try 'timekit --help')\n"},
+      {{"driftfix", "a", "--help"}, "driftfix: unexpected argument 'a' (try 'driftfix --help')\n"},
+  };
+  for (const Case& c : cases) {
+    const RunResult run = run_command(c.argv, "", dir.path(), 2s);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, c.message);
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+}  // namespace
+}  // namespace suite_testing
