@@ -14,12 +14,11 @@ namespace {
 void print_help(const Program& program) {
   std::printf(
       "Usage: %s [--help | --version]\n%s\n\n"
-      "It runs on an %d x %d (or larger) terminal and takes no arguments for its work.\n"
+      "It runs on an %s (or larger) terminal and takes no arguments for its work.\n"
       "Ctrl-C is the break key. Exit status: 0 normal end, 1 fatal error, 130 break,\n"
       "2 for a wrong argument.\n"
       "See the manual page: man %s\n",
-      program.command, program.summary, TerminalView::min_cols, TerminalView::min_rows,
-      program.command);
+      program.command, program.summary, minimum_window_text().c_str(), program.command);
 }
 
 // As a filter does: text that did not reach standard output is a failure.

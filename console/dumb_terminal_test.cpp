@@ -40,7 +40,7 @@ class DumbTerminal : public ::testing::Test {
   }
 
   ScreenModel model_;
-  OutputBuffer out_{-1};
+  OutputBuffer out_;
   DumbTerminalView view_{model_, out_};
   std::optional<LineEditor> editor_;
 };

@@ -37,6 +37,9 @@ class Host {
   // ---- Output sink
   // True when the screen is drawn on a terminal; false for a transcript stream.
   virtual bool screen_is_terminal() const = 0;
+  // False for a terminal that cannot move the cursor (TERM=dumb): it is drawn
+  // as lines, the answer echoed as typed.
+  virtual bool screen_moves_cursor() const { return true; }
   // Carries screen bytes to the host; a failed write ends the program.
   virtual void write_screen(std::string_view bytes) = 0;
   virtual WindowSize window_size() = 0;

@@ -20,10 +20,6 @@ class Key {
   constexpr unsigned char code() const { return code_; }
   friend constexpr bool operator==(Key, Key) = default;
 
-  // Lets session code that still takes the Text compile unchanged; the
-  // conversion is key_text() and nothing else.
-  operator Text() const;
-
  private:
   constexpr Key(bool extended, unsigned char code) : extended_(extended), code_(code) {}
   bool extended_ = false;
@@ -34,10 +30,6 @@ class Key {
 inline Text key_text(Key key) {
   if (key.extended()) return Text{'\0', static_cast<char>(key.code())};
   return Text(1, static_cast<char>(key.code()));
-}
-
-inline Key::operator Text() const {
-  return key_text(*this);
 }
 
 namespace keys {

@@ -3,12 +3,12 @@
 namespace console {
 
 void OutputBuffer::flush() {
-  if (!sink_ || pending_.empty()) return;
+  if (pending_.empty()) return;
   // Cleared first: a sink that ends the program must not see these bytes again.
   const std::string bytes = std::move(pending_);
   pending_.clear();
   total_ += bytes.size();
-  sink_(bytes);
+  if (sink_) sink_(bytes);
 }
 
 }  // namespace console

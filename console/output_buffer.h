@@ -12,7 +12,8 @@ class OutputBuffer {
  public:
   using Sink = std::function<void(std::string_view)>;
 
-  // Without a sink the bytes are only gathered (tests read them with pending()).
+  // Without a sink the bytes gathered are dropped at each flush (tests read
+  // them with pending() before that).
   explicit OutputBuffer(Sink sink = {}) : sink_(std::move(sink)) {}
   void append(std::string_view bytes) {
     pending_.append(bytes);

@@ -31,7 +31,10 @@ Session::Session(Host& host, const Program& program)
       program_(program),
       out_([this](std::string_view bytes) { host_.write_screen(bytes); }),
       keyboard_(host) {
-  if (host.screen_is_terminal()) {
+  if (host.screen_is_terminal() && !host.screen_moves_cursor()) {
+    dumb_view_.emplace(model_, out_);
+    model_.set_sink(&*dumb_view_);
+  } else if (host.screen_is_terminal()) {
     view_.emplace(model_, out_);
     model_.set_sink(&*view_);
   } else {
@@ -68,12 +71,12 @@ Text Session::poll_key() {
   check_for_break();
   const std::optional<KeyEvent> key = take_key(block);
   empty_poll_before_ = !key;
-  return key ? key->key : Text();
+  return key ? key_text(key->key) : Text();
 }
 
 Text Session::wait_key() {
   check_for_break();
-  return take_key(true)->key;
+  return key_text(take_key(true)->key);
 }
 
 void Session::input_values(const Text& prompt, bool question_mark,
@@ -110,6 +113,10 @@ void Session::flush() {
   if (view_) {
     view_->sync_cursor();
     host_.set_restore_sequence(view_->ending_sequence());
+  }
+  if (dumb_view_) {
+    dumb_view_->sync_cursor();
+    host_.set_restore_sequence(dumb_view_->ending_sequence());
   }
   out_.flush();
 }
@@ -157,7 +164,7 @@ std::optional<KeyEvent> Session::take_key(bool block) {
 }
 
 Text Session::read_answer() {
-  LineEditor editor(model_, view_.has_value());
+  LineEditor editor(model_, answer_echo());
   editor_ = &editor;
   for (;;) {
     const KeyEvent event = *take_key(true);
@@ -167,6 +174,11 @@ Text Session::read_answer() {
   editor.show_final();
   model_.line_end();
   return editor.answer();
+}
+
+LineEditor::Echo Session::answer_echo() const {
+  if (dumb_view_) return LineEditor::Echo::as_typed;
+  return view_ ? LineEditor::Echo::live : LineEditor::Echo::at_end;
 }
 
 void Session::redo_from_start(const AnswerFault& fault) {
@@ -261,7 +273,7 @@ Text Session::error_message(int number) const {
 // "Hit any key", but only for a user at a terminal: a script must not hang.
 // A key, the end of the input or a break (SIGINT) ends the wait.
 void Session::pause_before_return() {
-  if (host_.keys_are_scripted() || !view_) return;
+  if (host_.keys_are_scripted() || !host_.screen_is_terminal()) return;
   model_.line_end();
   model_.print("Hit any key to return to system");
   flush();
@@ -285,6 +297,7 @@ std::optional<ProgramEnding> Session::release_host() {
   std::optional<ProgramEnding> lost;
   try {
     if (view_ && !output_lost_) out_.append(view_->ending_sequence());
+    if (dumb_view_ && !output_lost_) out_.append(dumb_view_->ending_sequence());
     if (!unseen_ending_.empty()) out_.append(unseen_ending_ + "\r\n");
     if (!output_lost_) out_.flush();
   } catch (const ProgramEnding& failure) {

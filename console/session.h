@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "console/answer.h"
+#include "console/dumb_terminal.h"
 #include "console/host.h"
 #include "console/keyboard.h"
 #include "console/line_editor.h"
@@ -58,6 +59,7 @@ class Session {
   [[noreturn]] void take_break();
   std::optional<KeyEvent> take_key(bool block);
   Text read_answer();
+  LineEditor::Echo answer_echo() const;
   void redo_from_start(const AnswerFault& fault);
 
   // The endings.
@@ -75,6 +77,7 @@ class Session {
   ScreenModel model_;
   ScreenChannel channel_{model_};
   std::optional<TerminalView> view_;
+  std::optional<DumbTerminalView> dumb_view_;
   std::optional<Transcript> transcript_;
   Keyboard keyboard_;
   LineEditor* editor_ = nullptr;

@@ -41,7 +41,7 @@ class TerminalEditBytes : public ::testing::Test {
   }
 
   ScreenModel model_;
-  OutputBuffer out_{-1};
+  OutputBuffer out_;
   TerminalView view_{model_, out_};
   std::optional<LineEditor> editor_;
 };

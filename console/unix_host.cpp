@@ -8,8 +8,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 
+#include "console/dumb_terminal.h"
 #include "console/fd_write.h"
 #include "console/run_error.h"
 #include "console/signals.h"
@@ -30,7 +32,9 @@ bool same_terminal(int first, int second) {
 }  // namespace
 
 UnixHost::UnixHost()
-    : keys_scripted_(!::isatty(keys_fd)), screen_on_terminal_(::isatty(screen_fd)) {
+    : keys_scripted_(!::isatty(keys_fd)),
+      screen_on_terminal_(::isatty(screen_fd)),
+      dumb_terminal_(is_dumb_terminal(std::getenv("TERM") ? std::getenv("TERM") : "")) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
     wake_read_ = fds[0];

@@ -16,6 +16,7 @@ class UnixHost : public Host {
   UnixHost& operator=(const UnixHost&) = delete;
 
   bool screen_is_terminal() const override { return screen_on_terminal_; }
+  bool screen_moves_cursor() const override { return !dumb_terminal_; }
   void write_screen(std::string_view bytes) override;
   WindowSize window_size() override;
 
@@ -39,6 +40,7 @@ class UnixHost : public Host {
 
   const bool keys_scripted_;
   const bool screen_on_terminal_;
+  const bool dumb_terminal_;
   bool keys_ended_ = false;
   bool screen_failed_ = false;
   TerminalModes keys_modes_{keys_fd};

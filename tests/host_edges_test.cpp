@@ -89,6 +89,20 @@ TEST(HostEdges, CtrlCWhileTheWindowIsTooSmallIsTheBreakEnding) {
   EXPECT_EQ(termios_difference(term.initial_termios(), term.current_termios()), "");
 }
 
+// A terminal that cannot move the cursor gets lines, and the answer echoed as
+// it is typed: no cursor sequence at all.
+TEST(HostEdges, ADumbTerminalIsDrawnAsLinesWithTheAnswerEchoedAsTyped) {
+  TempDir dir;
+  PtySession term({"/usr/bin/env", "TERM=dumb", "CONSOLE_DRIVER_SCENARIO=answer",
+                   (suite_bin() / "console_driver").string()},
+                  dir.path());
+  ASSERT_TRUE(term.wait_for_text("Name?")) << term.screen_dump();
+  term.send("abc\x7f\x1b[Dd\r");
+  EXPECT_EQ(term.wait_exit(), 0);
+  EXPECT_EQ(term.raw_output(), "\fName? abc\b \a\bd\r\n[abd]\r\n");
+  EXPECT_EQ(termios_difference(term.initial_termios(), term.current_termios()), "");
+}
+
 // ---- Output that fails ------------------------------------------------------------
 
 TEST(HostEdges, FailedStandardOutputEndsTheProgramWithStatusOne) {
