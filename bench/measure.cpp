@@ -263,23 +263,25 @@ void Bench::typing() {
 }
 
 // With 14.2963 typed: the cursor keys one by one, then Backspace with the cursor on the 9, which
-// deletes the 2 and moves 963 left.
+// deletes the 2 and moves 963 left. A move may draw the characters it passes again; nothing
+// may be erased.
 void Bench::edits(PtySession& term) {
   struct Edit {
     const char* what;
     std::vector<std::string> keys;  // the last one is measured
-    long target;                    // control bytes at most
-    const char* target_text;
+    long most;                      // bytes at most
+    const char* target;
     const char* limit;
   };
   const Edit edits[] = {
       {"Left at the end", {kLeft}, 1, "<= 1 B", "1 B (BS)"},
       {"Right back to the end", {kRight}, 3, "<= 3 B", "1 B (the character again)"},
-      {"Home", {kHome}, 6, "<= 6 B", "6 B (CR, a move right)"},
+      {"Home", {kHome}, 6, "<= 6 B", "4 B (a move left)"},
       {"End", {kEnd}, 6, "<= 6 B", "4 B (a move right)"},
+      // The three characters that move left and the blank after them, and the moves.
       {"Backspace mid-answer",
        {kLeft, kLeft, kLeft, kBackspace},
-       6,
+       4 + 6,
        "the moved characters + <= 6 B",
        "4 B (BS, delete-character)"},
   };
@@ -292,11 +294,10 @@ void Bench::edits(PtySession& term) {
     }
     tally.follow(term.raw_output());
     const Tally& seen = tally.tally();
+    const long bytes = seen.text_bytes + seen.control_bytes;
     add({std::string("bytes per ") + edit.what,
-         format("%ld B (%ld B text, %ld B control)", seen.text_bytes + seen.control_bytes,
-                seen.text_bytes, seen.control_bytes),
-         edit.target_text, edit.limit,
-         seen.control_bytes <= edit.target && seen.redrawn_cells == 0 && seen.erasures == 0});
+         format("%ld B (%ld B text, %ld B control)", bytes, seen.text_bytes, seen.control_bytes),
+         edit.target, edit.limit, bytes <= edit.most && seen.erasures == 0});
   }
 }
 
