@@ -442,9 +442,9 @@ TEST(ConsoleFigures, ABackspaceRedrawsOnlyTheRestOfTheAnswer) {
   }
   const double per_backspace = median(bytes);
   report("backspace_bytes_with_20_characters_after_the_cursor", per_backspace);
-  // The 20 characters after the cursor and the blank left at the end, with two cursor
-  // moves: far less than the answer or its row.
-  EXPECT_LE(per_backspace, 21 + 2 * 8);
+  // The 20 characters after the cursor and the blank left at the end, with the moves there
+  // and back in at most 6 bytes: far less than the answer or its row.
+  EXPECT_LE(per_backspace, 21 + 6);
   EXPECT_EQ(term.row(1), "Name? " + std::string(30, 'a'));
 }
 
