@@ -16,6 +16,7 @@
 #include "tests/support/pty_session.h"
 #include "tests/support/scripted_run.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_names.h"
 
 namespace suite_testing {
 namespace {
@@ -172,14 +173,20 @@ void expect_nothing_from_the_cursor_down(const PtySession& term) {
     EXPECT_EQ(term.row(row), "") << "row " << row << " after the end\n" << term.screen_dump();
 }
 
-TEST(ConsoleEndings, EveryEndingLeavesTheTerminalAsItWasFound) {
-  struct Case {
-    const char* what;
-    const char* scenario;
-    std::function<int(PtySession&)> end;
-    int status;
-    CursorPos cursor_after;  // the row after the last one written
-  };
+struct Ending {
+  const char* what;
+  const char* scenario;
+  std::function<int(PtySession&)> end;
+  int status;
+  CursorPos cursor_after;  // the row after the last one written
+};
+
+// Test names show the ending, not the struct's bytes.
+void PrintTo(const Ending& ending, std::ostream* os) {
+  *os << ending.what;
+}
+
+std::vector<Ending> endings() {
   const auto by_signal = [](int sig) {
     return [sig](PtySession& term) {
       term.signal(sig);
@@ -194,7 +201,7 @@ TEST(ConsoleEndings, EveryEndingLeavesTheTerminalAsItWasFound) {
       return term.wait_exit();
     };
   };
-  const Case cases[] = {
+  return {
       {"normal end",
        "wait",
        [](PtySession& term) {
@@ -231,24 +238,31 @@ TEST(ConsoleEndings, EveryEndingLeavesTheTerminalAsItWasFound) {
        128 + SIGSEGV,
        {2, 1}},
   };
+}
+
+// Each ending is a test of its own: they run side by side.
+class EveryEnding : public ::testing::TestWithParam<Ending> {};
+
+TEST_P(EveryEnding, LeavesTheTerminalAsItWasFound) {
+  const Ending& c = GetParam();
   // The crash signal may leave a core file; none is wanted here.
   const rlimit no_core{0, 0};
   ::setrlimit(RLIMIT_CORE, &no_core);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    TempDir dir;
-    PtySession term(driver_command(c.scenario), dir.path());
-    ASSERT_TRUE(term.wait_until([&] { return !term.row(1).empty(); })) << term.screen_dump();
-    term.settle();
-    EXPECT_EQ(c.end(term), c.status);
-    EXPECT_EQ(termios_difference(term.initial_termios(), term.current_termios()), "");
-    EXPECT_EQ(term.cursor(), c.cursor_after) << term.screen_dump();
-    EXPECT_TRUE(term.cursor_visible());
-    EXPECT_FALSE(term.alt_screen());
-    expect_modes_undone(term.raw_output());
-    expect_nothing_from_the_cursor_down(term);
-  }
+  TempDir dir;
+  PtySession term(driver_command(c.scenario), dir.path());
+  ASSERT_TRUE(term.wait_until([&] { return !term.row(1).empty(); })) << term.screen_dump();
+  term.settle();
+  EXPECT_EQ(c.end(term), c.status);
+  EXPECT_EQ(termios_difference(term.initial_termios(), term.current_termios()), "");
+  EXPECT_EQ(term.cursor(), c.cursor_after) << term.screen_dump();
+  EXPECT_TRUE(term.cursor_visible());
+  EXPECT_FALSE(term.alt_screen());
+  expect_modes_undone(term.raw_output());
+  expect_nothing_from_the_cursor_down(term);
 }
+
+INSTANTIATE_TEST_SUITE_P(ConsoleEndings, EveryEnding, ::testing::ValuesIn(endings()),
+                         [](const auto& info) { return test_name(info.param.what); });
 
 // ---- Scripted keyboard ------------------------------------------------------------------
 

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <fstream>
 #include <iostream>
@@ -19,6 +18,7 @@
 #include "tests/support/pty_session.h"
 #include "tests/support/screen_bytes.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_names.h"
 
 namespace suite_testing {
 namespace {
@@ -299,17 +299,8 @@ TEST_P(EditsTheAnswer, KeyByKey) {
   EXPECT_EQ(dir.read_file("answer"), c.answer);
 }
 
-// "Backspace at 0 deletes under the cursor" -> "Backspace_at_0_deletes_under_the_cursor"
-std::string edit_case_name(const ::testing::TestParamInfo<EditCase>& info) {
-  std::string name = info.param.what;
-  for (char& c : name) {
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  }
-  return name;
-}
-
 INSTANTIATE_TEST_SUITE_P(ConsoleTerminal, EditsTheAnswer, ::testing::ValuesIn(edit_cases()),
-                         edit_case_name);
+                         [](const auto& info) { return test_name(info.param.what); });
 
 TEST(ConsoleTerminal, ARefusedAnswerIsAskedAgainBelowTheMessage) {
   struct Case {

@@ -12,6 +12,7 @@
 #include "tests/support/document_blocks.h"
 #include "tests/support/scripted_run.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_names.h"
 
 namespace suite_testing {
 namespace {
@@ -30,14 +31,9 @@ TEST_P(DocumentBlocks, MatchWhatTheProgramShows) {
       << block.document << " is out of date: run scripts/readme-pictures";
 }
 
-std::string test_name(const ::testing::TestParamInfo<DocumentBlock>& info) {
-  std::string name = info.param.name;
-  name[name.find(':')] = '_';
-  return name;
-}
-
 INSTANTIATE_TEST_SUITE_P(ReadmeAndManualPages, DocumentBlocks,
-                         ::testing::ValuesIn(document_blocks()), test_name);
+                         ::testing::ValuesIn(document_blocks()),
+                         [](const auto& info) { return test_name(info.param.name); });
 
 // --help sends the user to the manual page, which must then exist.
 TEST(HelpText, NamesItsManualPage) {
