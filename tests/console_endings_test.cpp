@@ -48,54 +48,60 @@ const ErrorCase kErrorCases[] = {
     {"error-unlabelled", {"No label here", "", kDivisionByZero}},
 };
 
-TEST(ConsoleEndings, AFatalErrorOnATerminalShowsItsMessageAndWaitsForAKey) {
-  for (const ErrorCase& c : kErrorCases) {
-    SCOPED_TRACE(c.scenario);
-    TempDir dir;
-    PtySession term(driver_command(c.scenario), dir.path());
-    ASSERT_TRUE(term.wait_for_text(kHitAnyKey)) << term.screen_dump();
-    term.send("x");  // typed during the pause: it must not end the wait
-    std::this_thread::sleep_for(800ms);
-    term.settle();
-    Rows shown = c.rows;
-    shown.insert(shown.end(), {"", kHitAnyKey});
-    EXPECT_EQ(with_addresses_masked(term.rows()), whole_screen(shown, 25));
-    EXPECT_TRUE(term.running()) << "a key typed before the message ended the wait";
-    term.send("y");
-    EXPECT_EQ(term.wait_exit(), 1);
-    EXPECT_EQ(term.cursor(), (CursorPos{static_cast<int>(shown.size()) + 1, 1}));
-  }
+// Test names show the scenario, not the struct's bytes.
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+  *os << c.scenario;
 }
 
-TEST(ConsoleEndings, AFatalErrorWithRedirectedInputOrOutputEndsWithoutThePause) {
-  for (const ErrorCase& c : kErrorCases) {
-    SCOPED_TRACE(c.scenario);
-    TempDir dir;
-    {
-      SCOPED_TRACE("both through pipes");
-      const RunResult run = run_command(driver_command(c.scenario), "", dir.path());
-      EXPECT_EQ(run.status, 1);
-      EXPECT_LT(run.elapsed, 1s);
-      Rows transcript{kClearRow};
-      transcript.insert(transcript.end(), c.rows.begin(), c.rows.end());
-      EXPECT_EQ(with_addresses_masked(transcript_rows(run.out)), transcript);
-    }
-    {
-      SCOPED_TRACE("keys from /dev/null, screen on the terminal");
-      PtySession term(driver_shell_command(c.scenario, "</dev/null"), dir.path());
-      EXPECT_EQ(term.wait_exit(1s), 1);
-      EXPECT_EQ(with_addresses_masked(term.rows()), whole_screen(c.rows, 25));
-      EXPECT_EQ(termios_difference(term.initial_termios(), term.current_termios()), "");
-    }
-    {
-      SCOPED_TRACE("keys from the terminal, screen to a file");
-      PtySession term(driver_shell_command(c.scenario, ">screen.txt"), dir.path());
-      EXPECT_EQ(term.wait_exit(1s), 1);
-      Rows transcript{kClearRow};
-      transcript.insert(transcript.end(), c.rows.begin(), c.rows.end());
-      EXPECT_EQ(with_addresses_masked(transcript_rows(dir.read_file("screen.txt"))), transcript);
-      EXPECT_EQ(termios_difference(term.initial_termios(), term.current_termios()), "");
-    }
+class FatalErrors : public ::testing::TestWithParam<ErrorCase> {};
+
+INSTANTIATE_TEST_SUITE_P(ConsoleEndings, FatalErrors, ::testing::ValuesIn(kErrorCases),
+                         [](const auto& info) { return test_name(info.param.scenario); });
+
+TEST_P(FatalErrors, OnATerminalShowTheirMessageAndWaitForAKey) {
+  const ErrorCase& c = GetParam();
+  TempDir dir;
+  PtySession term(driver_command(c.scenario), dir.path());
+  ASSERT_TRUE(term.wait_for_text(kHitAnyKey)) << term.screen_dump();
+  term.send("x");  // typed during the pause: it must not end the wait
+  std::this_thread::sleep_for(800ms);
+  term.settle();
+  Rows shown = c.rows;
+  shown.insert(shown.end(), {"", kHitAnyKey});
+  EXPECT_EQ(with_addresses_masked(term.rows()), whole_screen(shown, 25));
+  EXPECT_TRUE(term.running()) << "a key typed before the message ended the wait";
+  term.send("y");
+  EXPECT_EQ(term.wait_exit(), 1);
+  EXPECT_EQ(term.cursor(), (CursorPos{static_cast<int>(shown.size()) + 1, 1}));
+}
+
+TEST_P(FatalErrors, WithRedirectedInputOrOutputEndWithoutThePause) {
+  const ErrorCase& c = GetParam();
+  TempDir dir;
+  {
+    SCOPED_TRACE("both through pipes");
+    const RunResult run = run_command(driver_command(c.scenario), "", dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_LT(run.elapsed, 1s);
+    Rows transcript{kClearRow};
+    transcript.insert(transcript.end(), c.rows.begin(), c.rows.end());
+    EXPECT_EQ(with_addresses_masked(transcript_rows(run.out)), transcript);
+  }
+  {
+    SCOPED_TRACE("keys from /dev/null, screen on the terminal");
+    PtySession term(driver_shell_command(c.scenario, "</dev/null"), dir.path());
+    EXPECT_EQ(term.wait_exit(1s), 1);
+    EXPECT_EQ(with_addresses_masked(term.rows()), whole_screen(c.rows, 25));
+    EXPECT_EQ(termios_difference(term.initial_termios(), term.current_termios()), "");
+  }
+  {
+    SCOPED_TRACE("keys from the terminal, screen to a file");
+    PtySession term(driver_shell_command(c.scenario, ">screen.txt"), dir.path());
+    EXPECT_EQ(term.wait_exit(1s), 1);
+    Rows transcript{kClearRow};
+    transcript.insert(transcript.end(), c.rows.begin(), c.rows.end());
+    EXPECT_EQ(with_addresses_masked(transcript_rows(dir.read_file("screen.txt"))), transcript);
+    EXPECT_EQ(termios_difference(term.initial_termios(), term.current_termios()), "");
   }
 }
 
