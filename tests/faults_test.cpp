@@ -23,6 +23,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "tests/support/child_process.h"
@@ -241,12 +242,22 @@ TEST(SettingsFileFaults, FullFileSystemEndsTheRewriteOrThePrintOutAndLosesNothin
   }
 }
 
-// The trials run hundreds of times over, so each program's trials are a test of their own.
-class SettingsFileTrials : public ::testing::TestWithParam<const Program*> {};
+// The trials run the programs hundreds of times over, so they stand in shards, a test for each
+// program and shard, each shard with seeds of its own, that run side by side.
+constexpr int kShards = 4;
 
-INSTANTIATE_TEST_SUITE_P(EachProgram, SettingsFileTrials, ::testing::ValuesIn(kPrograms),
-                         [](const ::testing::TestParamInfo<const Program*>& info) {
-                           return std::string(info.param->name);
+class SettingsFileTrials : public ::testing::TestWithParam<std::tuple<const Program*, int>> {
+ protected:
+  const Program& program() const { return *std::get<0>(GetParam()); }
+  int shard() const { return std::get<1>(GetParam()); }
+};
+
+INSTANTIATE_TEST_SUITE_P(EachProgram, SettingsFileTrials,
+                         ::testing::Combine(::testing::ValuesIn(kPrograms),
+                                            ::testing::Range(0, kShards)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param)->name) + "_" +
+                                  std::to_string(std::get<1>(info.param));
                          });
 
 // ---- Killed while rewriting -----------------------------------------------------------
@@ -291,10 +302,10 @@ std::chrono::microseconds typical_run_time(const Program& program, const std::st
 // SIGKILL at random moments of repeated rewrites: every time the data file
 // holds either the record it had or the one being written, whole.
 TEST_P(SettingsFileTrials, KilledAtRandomMomentsOfRewritesLeavesTheOldOrTheNewRecord) {
-  constexpr int trials_wanted = 200;
+  constexpr int trials_wanted = 200 / kShards;
   constexpr auto time_allowed = 40s;
-  std::mt19937 random(20240601);
-  const Program* program = GetParam();
+  std::mt19937 random(20240601 + shard());
+  const Program* program = &this->program();
   TempDir dir, keys_dir;
   dir.write_file(program->data_file, program->sample);
   const auto span = typical_run_time(*program, program->rewrite_keys(1));
@@ -427,12 +438,13 @@ bool is_fatal_error_row(const Program& program, const std::string& row) {
 // Hundreds of hand-edited data files: the program runs, or ends with one of
 // its fatal errors; it never crashes, hangs or changes a file it only reads.
 TEST_P(SettingsFileTrials, HandEditedDataFilesEndInARunOrAFatalErrorNeverACrash) {
-  constexpr int files_per_program = 300;
-  std::mt19937 random(7031);
-  const Program* program = GetParam();
+  constexpr int files = 300 / kShards;
+  std::mt19937 random(7031 + shard());
+  const Program* program = &this->program();
   int ran = 0;
   std::map<std::string, int> endings;
-  for (int n = 0; n < files_per_program; ++n) {
+  // The shards share out the numbers that choose each file's kind of damage.
+  for (int n = shard() * files; n < (shard() + 1) * files; ++n) {
     const std::string data = hand_edited(random, program->sample, n);
     TempDir dir;
     dir.write_file(program->data_file, data);
@@ -449,7 +461,7 @@ TEST_P(SettingsFileTrials, HandEditedDataFilesEndInARunOrAFatalErrorNeverACrash)
   std::string errors;
   for (const auto& [message, count] : endings)
     errors += ", " + std::to_string(count) + " " + message;
-  tried(std::string(program->name) + ": " + std::to_string(files_per_program) + " hand-edited " +
+  tried(std::string(program->name) + ": " + std::to_string(files) + " hand-edited " +
         program->data_file + " files; " + std::to_string(ran) + " ran to the end" + errors);
 }
 
