@@ -6,7 +6,9 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/data_file_hint.h"
 #include "console/terminal.h"
+#include "suite_paths.h"
 
 namespace console {
 namespace {
@@ -19,6 +21,7 @@ void print_help(const Program& program) {
       "2 for a wrong argument.\n"
       "See the manual page: man %s\n",
       program.command, program.summary, minimum_window_text().c_str(), program.command);
+  print_file_help(program, SUITE_DATA_DIR);
 }
 
 // As a filter does: text that did not reach standard output is a failure.

@@ -51,6 +51,8 @@ struct Program {
   const char* module;   // "EVTCAST ": always 8 characters
   const char* summary;  // one line for --help
   void (*body)();
+  const char* data_file = nullptr;  // "EVTCAST.DAT": --help names it and its installed sample
+  const char* guide = nullptr;      // "KITGUIDE.TXT": --help names its installed path
 };
 
 // Runs the program on the host and returns its exit status: main() is

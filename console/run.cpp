@@ -1,14 +1,18 @@
 // How every program starts on a Unix host.
 #include "console/command_line.h"
 #include "console/console.h"
+#include "console/data_file_hint.h"
 #include "console/unix_host.h"
+#include "suite_paths.h"
 
 namespace console {
 
 int run(const Program& program, int argc, char** argv) {
   if (const std::optional<int> status = handle_command_line(program, argc, argv)) return *status;
   UnixHost host;
-  return run_session(host, program);
+  const int status = run_session(host, program);
+  hint_missing_data_file(program.command, SUITE_DATA_DIR);
+  return status;
 }
 
 }  // namespace console

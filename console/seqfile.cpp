@@ -17,6 +17,7 @@
 
 #include "console/answer.h"
 #include "console/console.h"
+#include "console/data_file_hint.h"
 #include "console/fd_write.h"
 #include "console/field_reader.h"
 #include "console/host.h"
@@ -95,7 +96,11 @@ void check_name(const Text& name) {
 // data file: a FIFO or a device would hang the start or never end.
 int open_regular_file(const Text& name) {
   int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) raise_failure(name);
+  if (fd < 0) {
+    const int error = error_of_failure(errno, name);
+    if (error == err::file_not_found) note_missing_data_file(name);
+    raise_run_error(error);
+  }
   struct stat info;
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);

@@ -111,7 +111,7 @@ void set_restore_sequence(int terminal_fd, std::string_view bytes) {
   g_restore_length = 0;
   g_terminal_fd = terminal_fd;
   const std::size_t length = std::min(bytes.size(), sizeof g_restore);
-  std::memcpy(g_restore, bytes.data(), length);
+  if (length > 0) std::memcpy(g_restore, bytes.data(), length);
   g_restore_length = static_cast<sig_atomic_t>(length);
 }
 

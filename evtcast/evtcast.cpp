@@ -345,8 +345,8 @@ void body() {
   predict_events();
 }
 
-constexpr console::Program kProgram{"evtcast", "EVTCAST ",
-                                    "Predicts the four mode events of one orbit", &body};
+constexpr console::Program kProgram{
+    "evtcast", "EVTCAST ", "Predicts the four mode events of one orbit", &body, kSettingsName};
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <span>
@@ -20,7 +21,7 @@ namespace {
 
 using lptpdf::Paper;
 
-constexpr const char* kUsage = R"(Usage: lptpdf [--paper a4|letter] [-o OUTPUT] [INPUT]
+constexpr const char* kUsage = R"(Usage: lptpdf [--tear-off] [--paper a4|letter] [-o OUTPUT] [INPUT]
 Turns the printer file of the satkit programs into PDF pages, laid out as a
 dot-matrix printer prints it: 80 columns, 66 lines a page, double width where
 the file switches it on.
@@ -29,6 +30,8 @@ the file switches it on.
   -o OUTPUT       the PDF to write (default INPUT.pdf beside INPUT, LPT1.pdf
                   for standard input; - writes standard output)
   --paper SIZE    a4 (default) or letter
+  --tear-off      once the PDF is complete, empty INPUT, so the next PDF starts
+                  with the next print-out
   --help          show this help and end
   --version       show the version and end
 
@@ -42,6 +45,7 @@ struct Options {
   std::string input = "LPT1";
   std::optional<std::string> output;
   Paper paper = Paper::a4;
+  bool tear_off = false;
 };
 
 enum class Request { convert, help, version };
@@ -89,6 +93,8 @@ CommandLine parse_command_line(std::span<char* const> args) {
         options_ended = true;
       } else if (arg == "-o") {
         options.output = value_of(arg);
+      } else if (arg == "--tear-off") {
+        options.tear_off = true;
       } else if (arg == "--paper") {
         options.paper = paper_named(value_of(arg));
       } else if (arg.starts_with("--paper=")) {
@@ -102,6 +108,9 @@ CommandLine parse_command_line(std::span<char* const> args) {
     options.input = arg;
     input_given = true;
   }
+  // The printer file is emptied only once a PDF file holds what it printed.
+  if (options.tear_off && (options.input == kStandardStream || options.output == kStandardStream))
+    throw UsageError{"--tear-off needs the printer file and a PDF file, not a standard stream"};
   return line;
 }
 
@@ -137,19 +146,30 @@ std::string read_input(const std::string& input) {
   }
 }
 
+// The permission bits of a new file: mkostemp makes its file private, and a
+// PDF is as readable as any new file.
+mode_t new_file_mode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+std::string directory_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 // A file that takes the place of `target` only once it is complete: it is
 // written under a temporary name beside the target and renamed over it by
-// commit(), so a failed run leaves no partial PDF (and an old one untouched).
+// commit(), so a failed run leaves no partial file (and an old one untouched).
 class ReplacingFile {
  public:
-  explicit ReplacingFile(std::string target)
+  explicit ReplacingFile(std::string target, mode_t mode = new_file_mode())
       : target_(std::move(target)), temporary_(target_ + ".XXXXXX") {
     fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
     if (fd_ < 0) throw RunFailure{failure_text("cannot create " + target_, errno)};
-    // mkostemp makes the file private; a PDF is as readable as any new file.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd_, 0666 & ~mask);
+    ::fchmod(fd_, mode);
   }
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
@@ -167,14 +187,46 @@ class ReplacingFile {
     if (::rename(temporary_.c_str(), target_.c_str()) != 0)
       throw RunFailure{failure_text("cannot replace " + target_, errno)};
     committed_ = true;
+    sync_directory();
   }
 
  private:
+  // The rename itself reaches the disk only with its directory.
+  void sync_directory() const {
+    const int fd = ::open(directory_of(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) throw RunFailure{failure_text("cannot replace " + target_, errno)};
+    // Some file systems cannot sync a directory and say so with EINVAL.
+    const int error = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    if (error != 0 && error != EINVAL)
+      throw RunFailure{failure_text("cannot replace " + target_, error)};
+  }
+
   std::string target_;
   std::string temporary_;
   int fd_ = -1;
   bool committed_ = false;
 };
+
+// Empties the printer file whose first `converted` bytes are in the PDF, the
+// way a data file is rewritten: an empty file with its permission bits takes
+// its place. A link is followed, so a link to the printer file stays a link.
+// A file that grew since it was read keeps everything.
+void tear_off(const std::string& input, std::size_t converted) {
+  char* resolved = ::realpath(input.c_str(), nullptr);
+  if (!resolved) throw RunFailure{failure_text("cannot empty " + input, errno)};
+  const std::string target = resolved;
+  std::free(resolved);
+  struct stat info {};
+  if (::stat(target.c_str(), &info) != 0)
+    throw RunFailure{failure_text("cannot empty " + input, errno)};
+  if (!S_ISREG(info.st_mode))
+    throw RunFailure{"cannot empty " + input + ": not a regular file; it is kept as it is"};
+  if (static_cast<std::size_t>(info.st_size) != converted)
+    throw RunFailure{input + " changed while it was converted; it is kept as it is"};
+  ReplacingFile empty(target, info.st_mode & 07777);
+  empty.commit();
+}
 
 std::string input_name(const Options& options) {
   return options.input == kStandardStream ? "standard input" : options.input;
@@ -208,6 +260,7 @@ int convert(const Options& options) {
     throw RunFailure{input_name(options) + " is empty: nothing has been printed"};
   }
   write_output(lptpdf::lay_out_printer_stream(bytes), options);
+  if (options.tear_off) tear_off(options.input, bytes.size());
   return 0;
 }
 

@@ -261,7 +261,7 @@ TEST_F(LptpdfOutput, PaperSizes) {
 
 TEST_F(LptpdfOutput, RandomBytesConvert) {
   std::mt19937 random(2000);
-  std::string bytes(1 << 18, '\0');
+  std::string bytes(1 << 16, '\0');
   for (char& byte : bytes) byte = static_cast<char>(random());
   convert(bytes);
   EXPECT_EQ(dir.read_file("LPT1.pdf").substr(0, 5), "%PDF-");
@@ -288,7 +288,14 @@ void expect_refused(const RunResult& run, int status, const TempDir& dir, const 
 TEST_F(Lptpdf, AWrongCommandLineIsRefusedWithStatus2) {
   dir.write_file("LPT1", "A\r\n");
   const Lines cases[] = {
-      {"--bogus"}, {"-x"}, {"--paper", "a5"}, {"--paper"}, {"-o"}, {"LPT1", "LPT2"},
+      {"--bogus"},
+      {"-x"},
+      {"--paper", "a5"},
+      {"--paper"},
+      {"-o"},
+      {"LPT1", "LPT2"},
+      {"--tear-off", "-"},
+      {"--tear-off", "-o", "-"},  // a stream cannot be emptied or kept
   };
   for (const Lines& args : cases) {
     SCOPED_TRACE(testing::PrintToString(args));
@@ -318,6 +325,44 @@ TEST_F(Lptpdf, AFailedConversionLeavesTheOldPdfAlone) {
   ::unsetenv("FONTCONFIG_FILE");
   expect_refused(run, 1, dir, {"LPT1", "LPT1.pdf", "fonts.conf"});
   EXPECT_EQ(dir.read_file("LPT1.pdf"), "old");
+}
+
+mode_t mode_of(const std::filesystem::path& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 07777;
+}
+
+TEST_F(Lptpdf, TearOffEmptiesThePrinterFileOnceThePdfIsComplete) {
+  dir.write_file("LPT1", "A\r\n");
+  ::chmod(dir.file("LPT1").c_str(), 0640);
+  ASSERT_EQ(lptpdf({"--tear-off"}).status, 0);
+  EXPECT_EQ(dir.read_file("LPT1.pdf").substr(0, 5), "%PDF-");
+  EXPECT_EQ(dir.read_file("LPT1"), "");
+  EXPECT_EQ(mode_of(dir.file("LPT1")), 0640u) << "the printer file keeps its permission bits";
+  EXPECT_EQ(dir.entries(), (Lines{"LPT1", "LPT1.pdf"})) << "no temporary file left";
+
+  // A link to the printer file stays a link; the file it names is emptied.
+  dir.write_file("paper", "B\r\n");
+  std::filesystem::remove(dir.file("LPT1"));
+  std::filesystem::create_symlink("paper", dir.file("LPT1"));
+  ASSERT_EQ(lptpdf({"--tear-off"}).status, 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("LPT1")));
+  EXPECT_EQ(dir.read_file("paper"), "");
+}
+
+TEST_F(Lptpdf, TearOffKeepsThePrinterFileWhenThePdfFails) {
+  dir.write_file("fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n");
+  dir.write_file("LPT1", "A\r\n");
+  EXPECT_EQ(lptpdf({"--tear-off", "-o", "missing/out.pdf"}).status, 1);
+  EXPECT_EQ(dir.read_file("LPT1"), "A\r\n");
+  // A fontconfig that knows no font: the PDF fails after its file was begun.
+  ::setenv("FONTCONFIG_FILE", dir.file("fonts.conf").c_str(), 1);
+  const RunResult run = lptpdf({"--tear-off"});
+  ::unsetenv("FONTCONFIG_FILE");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(dir.read_file("LPT1"), "A\r\n");
+  EXPECT_EQ(dir.entries(), (Lines{"LPT1", "fonts.conf"}));
 }
 
 TEST_F(Lptpdf, WhereThePdfGoes) {

@@ -231,7 +231,7 @@ void body() {
 
 constexpr console::Program kProgram{
     "solocast", "SOLOCAST", "Predicts one MA event at a time in UTC and Pacific daylight time",
-    &body};
+    &body, kPhaseName};
 
 }  // namespace
 

@@ -19,8 +19,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::vector<std::string> kPrograms = {"evtcast",  "solocast", "timekit",
-                                            "stampcnv", "feedz",    "driftfix"};
+// The suite's programs as the build lists them, separated by blanks.
+std::vector<std::string> suite_programs() {
+  std::istringstream names(SUITE_PROGRAMS);
+  std::vector<std::string> programs;
+  for (std::string name; names >> name;) programs.push_back(name);
+  return programs;
+}
+
+const std::vector<std::string> kPrograms = suite_programs();
 
 class DocumentBlocks : public ::testing::TestWithParam<DocumentBlock> {};
 

@@ -327,8 +327,12 @@ void body() {
 }
 
 constexpr console::Program kProgram{
-    "timekit", "TIMEKIT ",
-    "Time periods, decimal hours, MA-unit timing and orbit numbers for satellite operators", &body};
+    "timekit",
+    "TIMEKIT ",
+    "Time periods, decimal hours, MA-unit timing and orbit numbers for satellite operators",
+    &body,
+    nullptr,
+    "KITGUIDE.TXT"};
 
 }  // namespace
 
