@@ -1,7 +1,7 @@
 // The README's screen pictures and the manual pages' example sessions are the programs' own
 // output: each block is drawn again from the built programs, as scripts/readme-pictures draws
-// it, and compared with what the document holds. A mismatch means a program's screen changed; run
-// scripts/readme-pictures to redraw the blocks.
+// it, and compared with what the document holds. A mismatch means a program's screen changed;
+// run scripts/readme-pictures to redraw the blocks.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,16 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The suite's programs as the build lists them, separated by blanks.
-std::vector<std::string> suite_programs() {
-  std::istringstream names(SUITE_PROGRAMS);
-  std::vector<std::string> programs;
-  for (std::string name; names >> name;) programs.push_back(name);
-  return programs;
-}
-
-const std::vector<std::string> kPrograms = suite_programs();
-
 class DocumentBlocks : public ::testing::TestWithParam<DocumentBlock> {};
 
 TEST_P(DocumentBlocks, MatchWhatTheProgramShows) {
@@ -44,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(ReadmeAndManualPages, DocumentBlocks,
 
 // --help sends the user to the manual page, which must then exist.
 TEST(HelpText, NamesItsManualPage) {
-  for (const std::string& program : kPrograms) {
+  for (const std::string& program : suite_programs()) {
     SCOPED_TRACE(program);
     TempDir dir;
     const RunResult help = run_command({program, "--help"}, "", dir.path());
