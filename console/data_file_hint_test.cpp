@@ -12,8 +12,8 @@
 #include <sstream>
 #include <vector>
 
-#include "console/test_scratch_dir.h"
 #include "suite_paths.h"
+#include "tests/support/temp_dir.h"
 
 namespace console {
 namespace {
@@ -72,7 +72,7 @@ Ran run_in_child(std::vector<const char*> args) {
 }
 
 TEST(MissingFileHint, FollowsTheFatalEndingOnStandardError) {
-  testing::ScratchDir dir;
+  suite_testing::TempDir dir{suite_testing::kMadeCurrent};
   const Ran ran = run_in_child({});
   EXPECT_EQ(ran.status, 1);
   EXPECT_NE(ran.out.find("File not found"), std::string::npos) << ran.out;
@@ -87,7 +87,7 @@ TEST(MissingFileHint, FollowsTheFatalEndingOnStandardError) {
 }
 
 TEST(MissingFileHint, HelpNamesTheDataFileAndItsInstalledSample) {
-  testing::ScratchDir dir;
+  suite_testing::TempDir dir{suite_testing::kMadeCurrent};
   const Ran ran = run_in_child({"--help"});
   EXPECT_EQ(ran.status, 0);
   EXPECT_NE(ran.out.find("Data file: EVTCAST.DAT in the current directory; a sample to copy is " +

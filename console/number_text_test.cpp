@@ -349,13 +349,22 @@ void report(const char* type, const Compared& compared) {
               compared.bit_patterns, compared.near_boundaries);
 }
 
-TEST(NumberTextReference, Real64AgreesWithExactExpansion) {
-  report("Real64", compare_with_reference<Real64>(170000, 20240601));
+// The rounds run in shards, each a test of its own with the next seed, so that they run side
+// by side and none takes long.
+constexpr int kRounds = 170000;
+constexpr int kShards = 4;
+
+class NumberTextReference : public ::testing::TestWithParam<int> {};
+
+TEST_P(NumberTextReference, Real64AgreesWithExactExpansion) {
+  report("Real64", compare_with_reference<Real64>(kRounds / kShards, 20240601 + GetParam()));
 }
 
-TEST(NumberTextReference, Real32AgreesWithExactExpansion) {
-  report("Real32", compare_with_reference<Real32>(170000, 19700101));
+TEST_P(NumberTextReference, Real32AgreesWithExactExpansion) {
+  report("Real32", compare_with_reference<Real32>(kRounds / kShards, 19700101 + GetParam()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, NumberTextReference, ::testing::Range(0, kShards));
 
 }  // namespace
 }  // namespace console

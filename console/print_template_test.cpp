@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/run_error.h"
+#include "tests/support/error_number.h"
 
 namespace console {
 namespace {
@@ -111,16 +112,6 @@ TEST(PrintTemplate, LargestField) {
   });
 }
 
-int error_of(const Text& pattern, const Value& value) {
-  try {
-    format_using(pattern, value);
-  } catch (const ProgramEnding& ending) {
-    EXPECT_EQ(ending.kind, ProgramEnding::Kind::error);
-    return ending.error_number;
-  }
-  return 0;
-}
-
 TEST(PrintTemplate, Errors) {
   const struct {
     const char* pattern;
@@ -134,7 +125,9 @@ TEST(PrintTemplate, Errors) {
       {"#############.############", Real64(1), err::illegal_function_call},
       {"###.##", Text("1.5"), err::type_mismatch},
   };
-  for (const auto& c : cases) EXPECT_EQ(error_of(c.pattern, c.value), c.error) << c.pattern;
+  for (const auto& c : cases)
+    EXPECT_EQ(suite_testing::error_number_of([&] { format_using(c.pattern, c.value); }), c.error)
+        << c.pattern;
 }
 
 TEST(PrintTemplate, ValuesThatAreNotNumbersStaySafe) {

@@ -5,19 +5,18 @@
 #include <filesystem>
 
 #include "console/console.h"
-#include "console/test_scratch_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace console {
 namespace {
 
-using testing::read_file;
-using testing::ScratchDir;
-using testing::write_file;
+using suite_testing::kMadeCurrent;
+using suite_testing::TempDir;
 
 class PrinterTest : public ::testing::Test {
  protected:
   void TearDown() override { release_printer(); }
-  ScratchDir dir_;
+  TempDir dir_{kMadeCurrent};
 };
 
 struct ChannelCase {
@@ -40,7 +39,7 @@ TEST_P(PrinterBytes, ReachTheDeviceByTheEndOfTheWrite) {
   printer().write(c.written);
   if (c.then_end_line) printer().end_line();
   // Read before the printer is released: nothing may wait in a buffer.
-  EXPECT_EQ(read_file("LPT1"), c.device_receives);
+  EXPECT_EQ(dir_.read_file("LPT1"), c.device_receives);
   EXPECT_EQ(printer().column(), c.column_after);
 }
 
@@ -81,20 +80,20 @@ TEST_F(PrinterTest, EscWSplitAcrossItemsStaysWhole) {
   print_item(lpt, "W", PrintSep::join);
   EXPECT_EQ(lpt.column(), 0);
   print_item(lpt, chr_text(0), PrintSep::newline);
-  EXPECT_EQ(read_file("LPT1"), Text(79, 'x') + wide_off + "\r\n\r\n");
+  EXPECT_EQ(dir_.read_file("LPT1"), Text(79, 'x') + wide_off + "\r\n\r\n");
 }
 
 TEST_F(PrinterTest, OpensOnTheFirstByteAndAppendsAcrossRuns) {
-  write_file("LPT1", "earlier run\r\n");
+  dir_.write_file("LPT1", "earlier run\r\n");
   printer().write("");
-  EXPECT_EQ(read_file("LPT1"), "earlier run\r\n");
+  EXPECT_EQ(dir_.read_file("LPT1"), "earlier run\r\n");
   printer().write("ABC");
   release_printer();
   // The next run starts a fresh column and follows the earlier print-out.
   EXPECT_EQ(printer().column(), 0);
   printer().write("D");
   printer().end_line();
-  EXPECT_EQ(read_file("LPT1"), "earlier run\r\nABCD\r\n");
+  EXPECT_EQ(dir_.read_file("LPT1"), "earlier run\r\nABCD\r\n");
 }
 
 TEST_F(PrinterTest, NothingIsCreatedUntilSomethingIsPrinted) {
@@ -119,7 +118,7 @@ TEST_F(PrinterTest, ItemsArePlacedOnThePrinterColumn) {
   expected += Text(76, 'x') + "\r\n 1234 \r\n";
   for (int i = 1; i <= 4; ++i) expected += " " + std::to_string(i) + " " + zone_rest;
   expected += " 5 \r\n 6 " + zone_rest + "\r\n";
-  EXPECT_EQ(read_file("LPT1"), expected);
+  EXPECT_EQ(dir_.read_file("LPT1"), expected);
 }
 
 }  // namespace

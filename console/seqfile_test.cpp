@@ -8,21 +8,20 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/test_scratch_dir.h"
+#include "tests/support/error_number.h"
+#include "tests/support/temp_dir.h"
 
 namespace console {
 namespace {
 
-using testing::entries;
-using testing::error_number_of;
-using testing::read_file;
-using testing::ScratchDir;
-using testing::write_file;
+using suite_testing::error_number_of;
+using suite_testing::kMadeCurrent;
+using suite_testing::TempDir;
 
 class SeqFileTest : public ::testing::Test {
  protected:
   void TearDown() override { abandon_all_files(); }
-  ScratchDir dir_;
+  TempDir dir_{kMadeCurrent};
 };
 
 mode_t mode_of(const char* name) {
@@ -51,7 +50,7 @@ TEST_F(SeqFileTest, WriteFieldsWritesOneLineWithCommas) {
   write_fields(1, {Real64(-7), Real64(165), Text("J ON")});
   write_fields(1, {});
   close_file(1);
-  EXPECT_EQ(read_file("EVTCAST.DAT"), "-7,165,\"J ON\"\r\n\r\n");
+  EXPECT_EQ(dir_.read_file("EVTCAST.DAT"), "-7,165,\"J ON\"\r\n\r\n");
 }
 
 // Zones always pad on a file and no line is ever ended for length.
@@ -66,8 +65,8 @@ TEST_F(SeqFileTest, PrintItemToAFileHasUnlimitedWidth) {
   print_item(file, Real32(2.5f), PrintSep::newline);
   EXPECT_EQ(file.column(), 0);
   close_file(2);
-  EXPECT_EQ(read_file("OUT.TXT"), Text(70, 'x') + Text(14, ' ') + Text(100, 'y') + "\x1b\rAB" +
-                                      Text(12, ' ') + " 2.5 \r\n");
+  EXPECT_EQ(dir_.read_file("OUT.TXT"), Text(70, 'x') + Text(14, ' ') + Text(100, 'y') + "\x1b\rAB" +
+                                           Text(12, ' ') + " 2.5 \r\n");
 }
 
 // ---- Reading back ----------------------------------------------------------
@@ -154,22 +153,22 @@ TEST_F(SeqFileTest, RandomRecordsReadBackAsWritten) {
 // ---- A rewrite keeps the old file until it is closed ------------------------
 
 TEST_F(SeqFileTest, RewriteReplacesTheOldFileOnlyAtClose) {
-  write_file("PHASE.DAT", "old\r\n");
+  dir_.write_file("PHASE.DAT", "old\r\n");
   ASSERT_EQ(::chmod("PHASE.DAT", 0640), 0);
   open_output(1, "PHASE.DAT");
   write_fields(1, {Real64(1.5)});
-  EXPECT_EQ(read_file("PHASE.DAT"), "old\r\n");
+  EXPECT_EQ(dir_.read_file("PHASE.DAT"), "old\r\n");
   close_file(1);
-  EXPECT_EQ(read_file("PHASE.DAT"), "1.5\r\n");
+  EXPECT_EQ(dir_.read_file("PHASE.DAT"), "1.5\r\n");
   EXPECT_EQ(mode_of("PHASE.DAT"), 0640u);
-  EXPECT_EQ(entries(), std::set<std::string>{"PHASE.DAT"});
+  EXPECT_EQ(dir_.entries(), std::vector<std::string>{"PHASE.DAT"});
 }
 
 TEST_F(SeqFileTest, OpenOutputAndCloseEmptiesTheFile) {
-  write_file("PHASE.DAT", "old\r\n");
+  dir_.write_file("PHASE.DAT", "old\r\n");
   open_output(1, "PHASE.DAT");
   close_file(1);
-  EXPECT_EQ(read_file("PHASE.DAT"), "");
+  EXPECT_EQ(dir_.read_file("PHASE.DAT"), "");
 }
 
 TEST_F(SeqFileTest, NewFileTakesTheUmask) {
@@ -182,7 +181,7 @@ TEST_F(SeqFileTest, NewFileTakesTheUmask) {
 
 TEST_F(SeqFileTest, RewriteThroughALinkReplacesItsTargetAndKeepsTheLink) {
   std::filesystem::create_directories("store/deep");
-  write_file("store/deep/real.dat", "old\r\n");
+  dir_.write_file("store/deep/real.dat", "old\r\n");
   std::filesystem::create_symlink("real.dat", "store/deep/hop");
   std::filesystem::create_symlink("store/deep/hop", "PHASE.DAT");
   open_output(1, "PHASE.DAT");
@@ -190,29 +189,29 @@ TEST_F(SeqFileTest, RewriteThroughALinkReplacesItsTargetAndKeepsTheLink) {
   close_file(1);
   EXPECT_TRUE(std::filesystem::is_symlink("PHASE.DAT"));
   EXPECT_TRUE(std::filesystem::is_symlink("store/deep/hop"));
-  EXPECT_EQ(read_file("store/deep/real.dat"), "\"new\"\r\n");
-  EXPECT_EQ(entries("store/deep"), (std::set<std::string>{"hop", "real.dat"}));
+  EXPECT_EQ(dir_.read_file("store/deep/real.dat"), "\"new\"\r\n");
+  EXPECT_EQ(dir_.entries("store/deep"), (std::vector<std::string>{"hop", "real.dat"}));
 }
 
 TEST_F(SeqFileTest, AbandonKeepsTheOldFileAndRemovesTheTemporary) {
-  write_file("PHASE.DAT", "old\r\n");
+  dir_.write_file("PHASE.DAT", "old\r\n");
   open_output(1, "PHASE.DAT");
   write_fields(1, {Real64(2)});
   abandon_all_files();
-  EXPECT_EQ(read_file("PHASE.DAT"), "old\r\n");
-  EXPECT_EQ(entries(), std::set<std::string>{"PHASE.DAT"});
+  EXPECT_EQ(dir_.read_file("PHASE.DAT"), "old\r\n");
+  EXPECT_EQ(dir_.entries(), std::vector<std::string>{"PHASE.DAT"});
 }
 
 TEST_F(SeqFileTest, CloseAllFilesCommitsEveryOutputFile) {
-  write_file("IN.DAT", "5\r\n");
+  dir_.write_file("IN.DAT", "5\r\n");
   open_input(3, "IN.DAT");
   open_output(1, "A.DAT");
   open_output(255, "B.DAT");
   write_fields(1, {Real64(1)});
   write_fields(255, {Real64(2)});
   close_all_files();
-  EXPECT_EQ(read_file("A.DAT"), "1\r\n");
-  EXPECT_EQ(read_file("B.DAT"), "2\r\n");
+  EXPECT_EQ(dir_.read_file("A.DAT"), "1\r\n");
+  EXPECT_EQ(dir_.read_file("B.DAT"), "2\r\n");
   // Every number is free again.
   open_input(3, "A.DAT");
   open_input(1, "B.DAT");
@@ -222,7 +221,7 @@ TEST_F(SeqFileTest, CloseAllFilesCommitsEveryOutputFile) {
 // ---- Refused operations -----------------------------------------------------
 
 TEST_F(SeqFileTest, RefusedOperationsGiveTheirErrors) {
-  write_file("IN.DAT", "1,2\r\n");
+  dir_.write_file("IN.DAT", "1,2\r\n");
   std::filesystem::create_directory("folder");
   open_input(1, "IN.DAT");
   open_output(2, "OUT.DAT");
@@ -272,12 +271,12 @@ TEST_F(SeqFileTest, RefusedOperationsGiveTheirErrors) {
   EXPECT_EQ(target, 1);
   write_fields(2, {Real64(9)});
   close_file(2);
-  EXPECT_EQ(read_file("OUT.DAT"), "9\r\n");
-  EXPECT_EQ(entries(), (std::set<std::string>{"IN.DAT", "OUT.DAT", "folder"}));
+  EXPECT_EQ(dir_.read_file("OUT.DAT"), "9\r\n");
+  EXPECT_EQ(dir_.entries(), (std::vector<std::string>{"IN.DAT", "OUT.DAT", "folder"}));
 }
 
 TEST_F(SeqFileTest, ReadPastTheLastFieldEnds) {
-  write_file("SHORT.DAT", "1,2,3,4,5,6,7,8,9\r\n");
+  dir_.write_file("SHORT.DAT", "1,2,3,4,5,6,7,8,9\r\n");
   open_input(1, "SHORT.DAT");
   Real64 f[10];
   EXPECT_EQ(

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +16,10 @@
 
 namespace {
 
+using suite_testing::crlf_lines;
+using suite_testing::expect_fatal_error_row;
 using suite_testing::last_screen;
+using suite_testing::rows_from;
 using suite_testing::RunResult;
 using suite_testing::TempDir;
 using Rows = std::vector<std::string>;
@@ -36,27 +38,6 @@ RunResult run_evtcast(const TempDir& dir, std::initializer_list<std::string_view
   RunResult run = suite_testing::run_program("evtcast", keys, dir.path());
   EXPECT_FALSE(run.timed_out);
   return run;
-}
-
-// The rows from the first one equal to `first` to the end.
-Rows rows_from(const Rows& rows, std::string_view first) {
-  for (auto row = rows.begin(); row != rows.end(); ++row) {
-    if (*row == first) return Rows(row, rows.end());
-  }
-  ADD_FAILURE() << "no row \"" << first << "\"";
-  return {};
-}
-
-std::string crlf_lines(std::initializer_list<std::string_view> lines) {
-  std::string bytes;
-  for (std::string_view line : lines) bytes.append(line).append("\r\n");
-  return bytes;
-}
-
-void expect_fatal_error_row(const std::string& row, std::string_view message) {
-  const std::regex expected(std::string(message) +
-                            " in line 30 of module EVTCAST  at address [0-9A-F]{4}:[0-9A-F]{4}");
-  EXPECT_TRUE(std::regex_match(row, expected)) << row;
 }
 
 constexpr std::string_view kEsc = "\x1b";
@@ -429,7 +410,7 @@ TEST(EvtcastFailures, MissingOrShortSettingsFileEndsWithItsError) {
     ASSERT_EQ(screen.size(), 6u) << run.out;
     EXPECT_EQ(screen[3], "   Printer MUST be ON with paper IN the printer!");
     EXPECT_EQ(screen[4], "");
-    expect_fatal_error_row(screen[5], c.message);
+    expect_fatal_error_row(screen[5], c.message, 30, "EVTCAST ");
     const std::vector<std::string> left =
         c.file ? std::vector<std::string>{"EVTCAST.DAT"} : std::vector<std::string>{};
     EXPECT_EQ(dir.entries(), left) << c.message;
@@ -447,7 +428,7 @@ TEST(EvtcastFailures, PrinterThatCannotBeOpenedEndsAfterTheFirstEventLines) {
   ASSERT_EQ(rows.size(), 7u) << run.out;
   EXPECT_EQ(rows[2], "LOCAL ZONE- 12 HOURS    48  MINUTES  11 SECONDS-LOCAL ZONE");
   EXPECT_EQ(Rows(rows.begin() + 3, rows.begin() + 6), Rows(3, ""));
-  expect_fatal_error_row(rows[6], "Device unavailable");
+  expect_fatal_error_row(rows[6], "Device unavailable", 30, "EVTCAST ");
 }
 
 }  // namespace

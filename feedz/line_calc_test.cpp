@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/run_error.h"
+#include "tests/support/error_number.h"
 
 namespace feedz {
 namespace {
@@ -25,15 +26,6 @@ std::string with_digits(Real32 value, int digits) {
   char text[32];
   std::snprintf(text, sizeof text, "%.*g", digits, value);
   return text;
-}
-
-int error_of(Operation operation, Real32 first, Real32 second) {
-  try {
-    operation(first, second);
-  } catch (const console::ProgramEnding& ending) {
-    return ending.error_number;
-  }
-  return 0;
 }
 
 TEST(LineCalc, GivesTheResultsToTheirShownDigits) {
@@ -92,7 +84,8 @@ TEST(LineCalc, EndsWithTheErrorOfTheFirstFailingStep) {
       {"coax D, large Z beyond double", coax_outer_diameter, 1e6f, 1, console::err::overflow},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(error_of(c.operation, c.first, c.second), c.error) << c.name;
+    EXPECT_EQ(suite_testing::error_number_of([&] { c.operation(c.first, c.second); }), c.error)
+        << c.name;
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 namespace {
 
 using namespace std::string_literals;
+using suite_testing::crlf_lines;
 using suite_testing::run_command;
 using suite_testing::RunResult;
 using suite_testing::TempDir;
@@ -27,12 +28,6 @@ using Lines = std::vector<std::string>;
 
 const std::string kWideOn = "\x1bW\x01";
 const std::string kWideOff = "\x1bW\x00"s;
-
-std::string crlf_lines(std::initializer_list<std::string> lines) {
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  return bytes;
-}
 
 // The log of the first two events of an evtcast run, byte for byte.
 const std::string kEvtcastLog = crlf_lines({

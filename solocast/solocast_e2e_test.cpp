@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <initializer_list>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,7 +14,10 @@
 
 namespace {
 
+using suite_testing::crlf_lines;
+using suite_testing::expect_fatal_error_row;
 using suite_testing::last_screen;
+using suite_testing::rows_from;
 using suite_testing::RunResult;
 using suite_testing::TempDir;
 using Rows = std::vector<std::string>;
@@ -31,30 +33,9 @@ void write_phase(const TempDir& dir, std::string_view phase = "-7\r\n") {
   dir.write_file("PHASE.DAT", phase);
 }
 
-// The rows from the first one equal to `first` to the end.
-Rows rows_from(const Rows& rows, std::string_view first) {
-  for (auto row = rows.begin(); row != rows.end(); ++row) {
-    if (*row == first) return Rows(row, rows.end());
-  }
-  ADD_FAILURE() << "no row \"" << first << "\"";
-  return {};
-}
-
 Rows first_rows(const Rows& rows, std::size_t count) {
   EXPECT_GE(rows.size(), count);
   return Rows(rows.begin(), rows.begin() + std::min(count, rows.size()));
-}
-
-std::string crlf_lines(std::initializer_list<std::string_view> lines) {
-  std::string bytes;
-  for (std::string_view line : lines) bytes.append(line).append("\r\n");
-  return bytes;
-}
-
-void expect_fatal_error_row(const std::string& row, std::string_view message, int label) {
-  const std::regex expected(std::string(message) + " in line " + std::to_string(label) +
-                            " of module SOLOCAST at address [0-9A-F]{4}:[0-9A-F]{4}");
-  EXPECT_TRUE(std::regex_match(row, expected)) << row;
 }
 
 const std::string kMenuRow = "PRESS P TO PRINT, PRESS R TO RERUN, Q to quit.";
@@ -279,7 +260,7 @@ TEST(SolocastFailures, EndOfInputAtTheKeyMenuIsInputPastEndOfFile) {
   const Rows rows = rows_from(last_screen(run.out), kMenuRow);
   ASSERT_EQ(rows.size(), 3u) << run.out;
   EXPECT_EQ(rows[1], "");
-  expect_fatal_error_row(rows[2], "Input past end of file", 50);
+  expect_fatal_error_row(rows[2], "Input past end of file", 50, "SOLOCAST");
 }
 
 TEST(SolocastFailures, MissingPhaseFileEndsTheFirstPass) {
@@ -288,7 +269,7 @@ TEST(SolocastFailures, MissingPhaseFileEndsTheFirstPass) {
   EXPECT_EQ(run.status, 1);
   const Rows screen = last_screen(run.out);
   ASSERT_EQ(screen.size(), 5u) << run.out;
-  expect_fatal_error_row(screen[4], "File not found", 30);
+  expect_fatal_error_row(screen[4], "File not found", 30, "SOLOCAST");
   EXPECT_TRUE(dir.entries().empty());
 }
 
@@ -301,7 +282,7 @@ TEST(SolocastFailures, PrinterThatCannotBeOpenedFailsAtThePrintOut) {
   EXPECT_EQ(run.status, 1);
   const Rows rows = rows_from(last_screen(run.out), kMenuRow);
   ASSERT_EQ(rows.size(), 3u) << run.out;
-  expect_fatal_error_row(rows[2], "Device unavailable", 60);
+  expect_fatal_error_row(rows[2], "Device unavailable", 60, "SOLOCAST");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // was found after every one of them.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <functional>
@@ -15,27 +16,16 @@
 #include "tests/support/pty_session.h"
 #include "tests/support/scripted_run.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_names.h"
 
 namespace suite_testing {
 namespace {
 
 using Rows = std::vector<std::string>;
 
-// The two groups after " at address " identify the failing place; the tests hold them to their
-// form and compare the rest of the row.
-Rows with_address_masked(Rows rows) {
-  static const std::regex address(" at address [0-9A-F]{4}:[0-9A-F]{4}$");
-  for (std::string& row : rows) row = std::regex_replace(row, address, " at address ####:####");
-  return rows;
-}
-
-std::string error_row(const std::string& message, const std::string& label_part = "") {
-  return message + " in " + label_part + "module " + kDriverModule + " at address ####:####";
-}
-
-const std::string kFileNotFoundAt30 = error_row("File not found", "line 30 of ");
-const std::string kDivisionByZero = error_row("Division by zero");
-const std::string kInputPastEnd = error_row("Input past end of file");
+const std::string kFileNotFoundAt30 = fatal_error_row("File not found", 30, kDriverModule);
+const std::string kDivisionByZero = fatal_error_row("Division by zero", 0, kDriverModule);
+const std::string kInputPastEnd = fatal_error_row("Input past end of file", 0, kDriverModule);
 
 // Keeps pressing a key until the program ends: the first keys may fall into the pause
 // before "Hit any key", which does not count them.
@@ -58,54 +48,60 @@ const ErrorCase kErrorCases[] = {
     {"error-unlabelled", {"No label here", "", kDivisionByZero}},
 };
 
-TEST(ConsoleEndings, AFatalErrorOnATerminalShowsItsMessageAndWaitsForAKey) {
-  for (const ErrorCase& c : kErrorCases) {
-    SCOPED_TRACE(c.scenario);
-    TempDir dir;
-    PtySession term(driver_command(c.scenario), dir.path());
-    ASSERT_TRUE(term.wait_for_text(kHitAnyKey)) << term.screen_dump();
-    term.send("x");  // typed during the pause: it must not end the wait
-    std::this_thread::sleep_for(800ms);
-    term.settle();
-    Rows shown = c.rows;
-    shown.insert(shown.end(), {"", kHitAnyKey});
-    EXPECT_EQ(with_address_masked(term.rows()), whole_screen(shown, 25));
-    EXPECT_TRUE(term.running()) << "a key typed before the message ended the wait";
-    term.send("y");
-    EXPECT_EQ(term.wait_exit(), 1);
-    EXPECT_EQ(term.cursor(), (CursorPos{static_cast<int>(shown.size()) + 1, 1}));
-  }
+// Test names show the scenario, not the struct's bytes.
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+  *os << c.scenario;
 }
 
-TEST(ConsoleEndings, AFatalErrorWithRedirectedInputOrOutputEndsWithoutThePause) {
-  for (const ErrorCase& c : kErrorCases) {
-    SCOPED_TRACE(c.scenario);
-    TempDir dir;
-    {
-      SCOPED_TRACE("both through pipes");
-      const RunResult run = run_command(driver_command(c.scenario), "", dir.path());
-      EXPECT_EQ(run.status, 1);
-      EXPECT_LT(run.elapsed, 1s);
-      Rows transcript{kClearRow};
-      transcript.insert(transcript.end(), c.rows.begin(), c.rows.end());
-      EXPECT_EQ(with_address_masked(transcript_rows(run.out)), transcript);
-    }
-    {
-      SCOPED_TRACE("keys from /dev/null, screen on the terminal");
-      PtySession term(driver_shell_command(c.scenario, "</dev/null"), dir.path());
-      EXPECT_EQ(term.wait_exit(1s), 1);
-      EXPECT_EQ(with_address_masked(term.rows()), whole_screen(c.rows, 25));
-      EXPECT_EQ(termios_difference(term.initial_termios(), term.current_termios()), "");
-    }
-    {
-      SCOPED_TRACE("keys from the terminal, screen to a file");
-      PtySession term(driver_shell_command(c.scenario, ">screen.txt"), dir.path());
-      EXPECT_EQ(term.wait_exit(1s), 1);
-      Rows transcript{kClearRow};
-      transcript.insert(transcript.end(), c.rows.begin(), c.rows.end());
-      EXPECT_EQ(with_address_masked(transcript_rows(dir.read_file("screen.txt"))), transcript);
-      EXPECT_EQ(termios_difference(term.initial_termios(), term.current_termios()), "");
-    }
+class FatalErrors : public ::testing::TestWithParam<ErrorCase> {};
+
+INSTANTIATE_TEST_SUITE_P(ConsoleEndings, FatalErrors, ::testing::ValuesIn(kErrorCases),
+                         [](const auto& info) { return test_name(info.param.scenario); });
+
+TEST_P(FatalErrors, OnATerminalShowTheirMessageAndWaitForAKey) {
+  const ErrorCase& c = GetParam();
+  TempDir dir;
+  PtySession term(driver_command(c.scenario), dir.path());
+  ASSERT_TRUE(term.wait_for_text(kHitAnyKey)) << term.screen_dump();
+  term.send("x");  // typed during the pause: it must not end the wait
+  std::this_thread::sleep_for(800ms);
+  term.settle();
+  Rows shown = c.rows;
+  shown.insert(shown.end(), {"", kHitAnyKey});
+  EXPECT_EQ(with_addresses_masked(term.rows()), whole_screen(shown, 25));
+  EXPECT_TRUE(term.running()) << "a key typed before the message ended the wait";
+  term.send("y");
+  EXPECT_EQ(term.wait_exit(), 1);
+  EXPECT_EQ(term.cursor(), (CursorPos{static_cast<int>(shown.size()) + 1, 1}));
+}
+
+TEST_P(FatalErrors, WithRedirectedInputOrOutputEndWithoutThePause) {
+  const ErrorCase& c = GetParam();
+  TempDir dir;
+  {
+    SCOPED_TRACE("both through pipes");
+    const RunResult run = run_command(driver_command(c.scenario), "", dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_LT(run.elapsed, 1s);
+    Rows transcript{kClearRow};
+    transcript.insert(transcript.end(), c.rows.begin(), c.rows.end());
+    EXPECT_EQ(with_addresses_masked(transcript_rows(run.out)), transcript);
+  }
+  {
+    SCOPED_TRACE("keys from /dev/null, screen on the terminal");
+    PtySession term(driver_shell_command(c.scenario, "</dev/null"), dir.path());
+    EXPECT_EQ(term.wait_exit(1s), 1);
+    EXPECT_EQ(with_addresses_masked(term.rows()), whole_screen(c.rows, 25));
+    EXPECT_EQ(termios_difference(term.initial_termios(), term.current_termios()), "");
+  }
+  {
+    SCOPED_TRACE("keys from the terminal, screen to a file");
+    PtySession term(driver_shell_command(c.scenario, ">screen.txt"), dir.path());
+    EXPECT_EQ(term.wait_exit(1s), 1);
+    Rows transcript{kClearRow};
+    transcript.insert(transcript.end(), c.rows.begin(), c.rows.end());
+    EXPECT_EQ(with_addresses_masked(transcript_rows(dir.read_file("screen.txt"))), transcript);
+    EXPECT_EQ(termios_difference(term.initial_termios(), term.current_termios()), "");
   }
 }
 
@@ -177,21 +173,41 @@ void expect_modes_undone(const std::string& raw) {
   EXPECT_TRUE(undone("\x1b[1;24r", "\x1b[r")) << "scroll region left set";
 }
 
-TEST(ConsoleEndings, EveryEndingLeavesTheTerminalAsItWasFound) {
-  struct Case {
-    const char* what;
-    const char* scenario;
-    std::function<int(PtySession&)> end;
-    int status;
-    CursorPos cursor_after;  // the row after the last one written
-  };
+// Nothing stands on the cursor's row or below it.
+void expect_nothing_from_the_cursor_down(const PtySession& term) {
+  for (int row = term.cursor().row; row <= term.size().rows; ++row)
+    EXPECT_EQ(term.row(row), "") << "row " << row << " after the end\n" << term.screen_dump();
+}
+
+struct Ending {
+  const char* what;
+  const char* scenario;
+  std::function<int(PtySession&)> end;
+  int status;
+  CursorPos cursor_after;  // the row after the last one written
+};
+
+// Test names show the ending, not the struct's bytes.
+void PrintTo(const Ending& ending, std::ostream* os) {
+  *os << ending.what;
+}
+
+std::vector<Ending> endings() {
   const auto by_signal = [](int sig) {
     return [sig](PtySession& term) {
       term.signal(sig);
       return term.wait_exit();
     };
   };
-  const Case cases[] = {
+  const auto after_typing = [](const std::string& keys, int sig) {
+    return [keys, sig](PtySession& term) {
+      term.send(keys);
+      term.settle();
+      term.signal(sig);
+      return term.wait_exit();
+    };
+  };
+  return {
       {"normal end",
        "wait",
        [](PtySession& term) {
@@ -211,31 +227,48 @@ TEST(ConsoleEndings, EveryEndingLeavesTheTerminalAsItWasFound) {
        {3, 1}},
       {"SIGTERM while waiting for a key", "wait", by_signal(SIGTERM), 128 + SIGTERM, {2, 1}},
       {"SIGHUP while waiting for a key", "wait", by_signal(SIGHUP), 128 + SIGHUP, {2, 1}},
+      {"SIGTERM in a poll_key loop", "poll", by_signal(SIGTERM), 128 + SIGTERM, {2, 1}},
       {"SIGTERM in the middle of an answer",
        "answer",
-       [](PtySession& term) {
-         term.send("12" + key::left);
-         term.settle();
-         term.signal(SIGTERM);
-         return term.wait_exit();
-       },
+       after_typing("12" + key::left, SIGTERM),
        128 + SIGTERM,
        {2, 1}},
+      {"SIGHUP in the middle of an answer",
+       "answer",
+       after_typing("12", SIGHUP),
+       128 + SIGHUP,
+       {2, 1}},
+      {"a crash signal (SIGSEGV from outside) in the middle of an answer",
+       "answer",
+       after_typing("12", SIGSEGV),
+       128 + SIGSEGV,
+       {2, 1}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    TempDir dir;
-    PtySession term(driver_command(c.scenario), dir.path());
-    ASSERT_TRUE(term.wait_until([&] { return !term.row(1).empty(); })) << term.screen_dump();
-    term.settle();
-    EXPECT_EQ(c.end(term), c.status);
-    EXPECT_EQ(termios_difference(term.initial_termios(), term.current_termios()), "");
-    EXPECT_EQ(term.cursor(), c.cursor_after) << term.screen_dump();
-    EXPECT_TRUE(term.cursor_visible());
-    EXPECT_FALSE(term.alt_screen());
-    expect_modes_undone(term.raw_output());
-  }
 }
+
+// Each ending is a test of its own: they run side by side.
+class EveryEnding : public ::testing::TestWithParam<Ending> {};
+
+TEST_P(EveryEnding, LeavesTheTerminalAsItWasFound) {
+  const Ending& c = GetParam();
+  // The crash signal may leave a core file; none is wanted here.
+  const rlimit no_core{0, 0};
+  ::setrlimit(RLIMIT_CORE, &no_core);
+  TempDir dir;
+  PtySession term(driver_command(c.scenario), dir.path());
+  ASSERT_TRUE(term.wait_until([&] { return !term.row(1).empty(); })) << term.screen_dump();
+  term.settle();
+  EXPECT_EQ(c.end(term), c.status);
+  EXPECT_EQ(termios_difference(term.initial_termios(), term.current_termios()), "");
+  EXPECT_EQ(term.cursor(), c.cursor_after) << term.screen_dump();
+  EXPECT_TRUE(term.cursor_visible());
+  EXPECT_FALSE(term.alt_screen());
+  expect_modes_undone(term.raw_output());
+  expect_nothing_from_the_cursor_down(term);
+}
+
+INSTANTIATE_TEST_SUITE_P(ConsoleEndings, EveryEnding, ::testing::ValuesIn(endings()),
+                         [](const auto& info) { return test_name(info.param.what); });
 
 // ---- Scripted keyboard ------------------------------------------------------------------
 
@@ -285,7 +318,7 @@ TEST(ConsoleEndings, TheEndOfScriptedInputEndsAWaitWithError62) {
     const RunResult run = run_command(driver_command(c.scenario), c.input, dir.path(), 5s);
     EXPECT_EQ(run.status, 1);
     EXPECT_LT(run.elapsed, 1s);
-    EXPECT_EQ(with_address_masked(transcript_rows(run.out)), c.rows);
+    EXPECT_EQ(with_addresses_masked(transcript_rows(run.out)), c.rows);
   }
   TempDir dir;
   const RunResult run = run_command(driver_command("poll"), "abq", dir.path());

@@ -2,11 +2,9 @@
 // screen model holds, sends only its own control sequences, edits answers key by key, and
 // waits without using the processor. The figures are printed and recorded as properties.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <regex>
@@ -16,8 +14,11 @@
 #include <vector>
 
 #include "tests/console_driver_run.h"
+#include "tests/support/proc_stat.h"
 #include "tests/support/pty_session.h"
+#include "tests/support/screen_bytes.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_names.h"
 
 namespace suite_testing {
 namespace {
@@ -87,44 +88,6 @@ ScreenRun run_screen_script(TermSize size) {
   run.cursor_after_end = term.cursor();
   run.model = read_model_dump(dir.file("model"));
   return run;
-}
-
-std::string printable(std::string_view bytes) {
-  std::ostringstream out;
-  for (const unsigned char b : bytes) {
-    if (b < 0x20 || b == 0x7f) {
-      out << "\\x" << std::hex << static_cast<int>(b) << std::dec;
-    } else {
-      out << b;
-    }
-  }
-  return out.str();
-}
-
-// The first thing in `raw` the console's list of sequences does not allow, or "": every ESC
-// starts a listed sequence, CR, LF, BS and BEL are the only other control bytes, and no C1
-// control arrives in UTF-8.
-std::string foreign_control(const std::string& raw) {
-  static const std::regex listed(R"(\x1b\[(\d+;\d+H|\d*[A-D]|H|J|K|r|1;24r|\?7[hl]))");
-  const auto found = [&](const char* what, std::size_t at) {
-    return std::string(what) + " at byte " + std::to_string(at) + ": " +
-           printable(raw.substr(at, 16));
-  };
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(raw[i]);
-    const auto next = i + 1 < raw.size() ? static_cast<unsigned char>(raw[i + 1]) : 0;
-    if (byte == 0x1b && !std::regex_search(raw.begin() + static_cast<std::ptrdiff_t>(i), raw.end(),
-                                           listed, std::regex_constants::match_continuous)) {
-      return found("unlisted sequence", i);
-    }
-    if ((byte < 0x20 && byte != 0x1b && byte != '\r' && byte != '\n' && byte != '\a' &&
-         byte != '\b') ||
-        byte == 0x7f) {
-      return found("control byte", i);
-    }
-    if (byte == 0xc2 && next >= 0x80 && next <= 0x9f) return found("C1 control", i);
-  }
-  return "";
 }
 
 TEST(ConsoleTerminal, ShowsTheModelRowForRowAndSendsOnlyItsOwnSequences) {
@@ -216,18 +179,24 @@ std::string repeated(char c, int count) {
   return std::string(static_cast<std::size_t>(count), c);
 }
 
-TEST(ConsoleTerminal, EditsTheAnswerKeyByKey) {
+struct EditCase {
+  const char* what;
+  std::vector<std::string> keys;
+  Rows rows;  // the screen before Enter
+  CursorPos cursor;
+  std::string answer;
+  int beeps = 0;
+};
+
+// Test names show what the case edits, not the struct's bytes.
+void PrintTo(const EditCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+std::vector<EditCase> edit_cases() {
   using namespace key;
-  struct Case {
-    const char* what;
-    std::vector<std::string> keys;
-    Rows rows;  // the screen before Enter
-    CursorPos cursor;
-    std::string answer;
-    int beeps = 0;
-  };
   const std::string a74 = repeated('a', 74);  // fills row 1 after the 6-column prompt
-  const Case cases[] = {
+  return {
       {"typing overwrites", {"abcd", home, "XY"}, {"Name? XYcd"}, {1, 9}, "XYcd"},
       {"Ins inserts", {"abcd", home, ins, "XY"}, {"Name? XYabcd"}, {1, 9}, "XYabcd"},
       {"Right switches insert off",
@@ -309,22 +278,29 @@ TEST(ConsoleTerminal, EditsTheAnswerKeyByKey) {
        repeated('x', 255),
        1},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    TempDir dir;
-    PtySession term(driver_command("answer", dir.file("answer")), dir.path());
-    ASSERT_TRUE(term.wait_for_text("Name?")) << term.screen_dump();
-    term.settle();
-    type_keys(term, c.keys);
-    EXPECT_EQ(term.rows(), whole_screen(c.rows, 25)) << term.screen_dump();
-    EXPECT_EQ(term.cursor(), c.cursor);
-    EXPECT_EQ(std::count(term.raw_output().begin(), term.raw_output().end(), '\a'), c.beeps);
-    EXPECT_EQ(foreign_control(term.raw_output()), "");
-    term.send(enter);
-    ASSERT_EQ(term.wait_exit(), 0) << term.screen_dump();
-    EXPECT_EQ(dir.read_file("answer"), c.answer);
-  }
 }
+
+// Each case is a test of its own: they run side by side, each in a fraction of a second.
+class EditsTheAnswer : public ::testing::TestWithParam<EditCase> {};
+
+TEST_P(EditsTheAnswer, KeyByKey) {
+  const EditCase& c = GetParam();
+  TempDir dir;
+  PtySession term(driver_command("answer", dir.file("answer")), dir.path());
+  ASSERT_TRUE(term.wait_for_text("Name?")) << term.screen_dump();
+  term.settle();
+  type_keys(term, c.keys);
+  EXPECT_EQ(term.rows(), whole_screen(c.rows, 25)) << term.screen_dump();
+  EXPECT_EQ(term.cursor(), c.cursor);
+  EXPECT_EQ(std::count(term.raw_output().begin(), term.raw_output().end(), '\a'), c.beeps);
+  EXPECT_EQ(foreign_control(term.raw_output()), "");
+  term.send(key::enter);
+  ASSERT_EQ(term.wait_exit(), 0) << term.screen_dump();
+  EXPECT_EQ(dir.read_file("answer"), c.answer);
+}
+
+INSTANTIATE_TEST_SUITE_P(ConsoleTerminal, EditsTheAnswer, ::testing::ValuesIn(edit_cases()),
+                         [](const auto& info) { return test_name(info.param.what); });
 
 TEST(ConsoleTerminal, ARefusedAnswerIsAskedAgainBelowTheMessage) {
   struct Case {
@@ -379,45 +355,33 @@ void report(const std::string& name, double value) {
   testing::Test::RecordProperty(name, std::to_string(value));
 }
 
-// User plus system time of a process, in clock ticks.
-long cpu_ticks(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  // The fields after the command name, which ends at the last ')': state is field 3,
-  // utime and stime are fields 14 and 15.
-  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-  std::string field;
-  long utime = 0, stime = 0;
-  for (int n = 3; n <= 15 && fields >> field; ++n) {
-    if (n == 14) utime = std::stol(field);
-    if (n == 15) stime = std::stol(field);
-  }
-  return utime + stime;
-}
-
-// Ten seconds, or three where a CI run sets $CI.
-std::chrono::seconds idle_measure_time() {
-  return std::getenv("CI") ? 3s : 10s;
-}
-
+// A second of waiting, timed by the scheduler's own clock, which sees far below a clock tick;
+// bench/run watches for ten seconds.
 TEST(ConsoleFigures, WaitingForAKeyUsesNoProcessor) {
   TempDir dir;
   PtySession polling(driver_command("poll"), dir.path());
   PtySession waiting(driver_command("wait"), dir.path());
   ASSERT_TRUE(polling.wait_for_text("Polling"));
   ASSERT_TRUE(waiting.wait_for_text("Press a key"));
-  const long poll_start = cpu_ticks(polling.pid());
-  const long wait_start = cpu_ticks(waiting.pid());
-  const auto seconds = idle_measure_time();
-  std::this_thread::sleep_for(seconds);
-  const double ticks = static_cast<double>(::sysconf(_SC_CLK_TCK) * seconds.count());
-  const double poll_share = (cpu_ticks(polling.pid()) - poll_start) / ticks;
-  const double wait_share = (cpu_ticks(waiting.pid()) - wait_start) / ticks;
-  report("cpu_share_poll_key_loop_percent", 100 * poll_share);
-  report("cpu_share_wait_key_percent", 100 * wait_share);
-  report("cpu_measured_seconds", static_cast<double>(seconds.count()));
-  EXPECT_LT(poll_share, 0.01);
-  EXPECT_LT(wait_share, 0.01);
+  polling.settle();
+  waiting.settle();
+  const CpuSample poll_start = cpu_sample(polling.pid());
+  const CpuSample wait_start = cpu_sample(waiting.pid());
+  const auto watched = 1s;
+  std::this_thread::sleep_for(watched);
+  const CpuSample poll_used = cpu_sample(polling.pid()) - poll_start;
+  const CpuSample wait_used = cpu_sample(waiting.pid()) - wait_start;
+  const auto share = [&](const CpuSample& used) {
+    return std::chrono::duration<double>(used.run) / watched;
+  };
+  report("cpu_share_poll_key_loop_percent", 100 * share(poll_used));
+  report("cpu_share_wait_key_percent", 100 * share(wait_used));
+  report("wake_ups_poll_key_loop", static_cast<double>(poll_used.switches));
+  report("wake_ups_wait_key", static_cast<double>(wait_used.switches));
+  EXPECT_LT(share(poll_used), 0.001);
+  EXPECT_LT(share(wait_used), 0.001);
+  EXPECT_EQ(poll_used.switches, 0);
+  EXPECT_EQ(wait_used.switches, 0);
   polling.send("q");
   waiting.send("k");
   EXPECT_EQ(polling.wait_exit(), 0);
@@ -469,9 +433,9 @@ TEST(ConsoleFigures, ABackspaceRedrawsOnlyTheRestOfTheAnswer) {
   }
   const double per_backspace = median(bytes);
   report("backspace_bytes_with_20_characters_after_the_cursor", per_backspace);
-  // The 20 characters after the cursor and the blank left at the end, with two cursor
-  // moves: far less than the answer or its row.
-  EXPECT_LE(per_backspace, 21 + 2 * 8);
+  // The 20 characters after the cursor and the blank left at the end, with the moves there
+  // and back in at most 6 bytes: far less than the answer or its row.
+  EXPECT_LE(per_backspace, 21 + 6);
   EXPECT_EQ(term.row(1), "Name? " + std::string(30, 'a'));
 }
 

@@ -11,49 +11,21 @@
 #include <vector>
 
 #include "tests/support/pty_session.h"
+#include "tests/support/screen_bytes.h"
 #include "tests/support/scripted_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace suite_testing {
 namespace {
 
-// The first thing in what reached the terminal that the console does not
-// send itself, or "": ESC starts only the console's own sequences (cursor
-// moves, clear, erase of a row, scroll region, automatic wrap); CR, LF, BEL
-// and BS are the only other control bytes; the text is UTF-8 without C1 controls.
-std::string foreign_control(const std::string& raw) {
-  static const std::regex own(R"(\x1b\[(\d+;\d+H|\d*[A-D]|H|J|K|r|1;24r|\?7[hl]))");
-  const auto at = [&raw](std::size_t i) {
-    return "at byte " + std::to_string(i) + " of " + std::to_string(raw.size()) + ": " +
-           testing::PrintToString(raw.substr(i, 12));
-  };
-  for (std::size_t i = 0; i < raw.size();) {
-    const auto byte = static_cast<unsigned char>(raw[i]);
-    std::smatch match;
-    if (byte == 0x1b) {
-      if (!std::regex_search(raw.cbegin() + static_cast<std::ptrdiff_t>(i), raw.cend(), match, own,
-                             std::regex_constants::match_continuous)) {
-        return "a sequence the console does not send " + at(i);
-      }
-      i += static_cast<std::size_t>(match.length());
-    } else if (byte < 0x20 || byte == 0x7f) {
-      if (byte != '\r' && byte != '\n' && byte != '\a' && byte != '\b')
-        return "a control byte " + at(i);
-      ++i;
-    } else if (byte < 0x80) {
-      ++i;
-    } else {
-      // One UTF-8 character: its length from the lead byte, continuation bytes after it.
-      const std::size_t length = byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3 : byte >= 0xc2 ? 2 : 0;
-      if (length == 0 || i + length > raw.size()) return "broken UTF-8 " + at(i);
-      for (std::size_t k = 1; k < length; ++k)
-        if ((static_cast<unsigned char>(raw[i + k]) & 0xc0) != 0x80) return "broken UTF-8 " + at(i);
-      if (byte == 0xc2 && static_cast<unsigned char>(raw[i + 1]) < 0xa0)
-        return "a C1 control " + at(i);
-      i += length;
-    }
-  }
-  return "";
+// Answers the orbit question, which ends the run, and checks that the terminal received only
+// the console's own sequences.
+void answer_the_orbit_and_end(PtySession& term) {
+  ASSERT_TRUE(term.wait_for_text("ORBIT # USE NASA")) << term.screen_dump();
+  term.settle();
+  term.send("2000\r");
+  ASSERT_EQ(term.wait_exit(), 0) << term.screen_dump();
+  EXPECT_EQ(foreign_control(term.raw_output()), "");
 }
 
 const std::string kEsc = "\x1b";
@@ -119,12 +91,7 @@ TEST(EscapeInjection, EventNamesFromTheDataFileShowAsGlyphsAndReachThePrinterUnc
   ASSERT_TRUE(counts != rows.begin() && counts != rows.end()) << term.screen_dump();
   EXPECT_EQ(*(counts - 1), names_row()) << term.screen_dump();
   term.send("1\r");
-  ASSERT_TRUE(term.wait_for_text("ORBIT # USE NASA")) << term.screen_dump();
-  term.settle();
-  term.send("2000\r");
-  ASSERT_EQ(term.wait_exit(), 0) << term.screen_dump();
-
-  EXPECT_EQ(foreign_control(term.raw_output()), "");
+  ASSERT_NO_FATAL_FAILURE(answer_the_orbit_and_end(term));
   for (const EventName& name : kNames) {
     SCOPED_TRACE(name.what);
     EXPECT_NE(term.raw_output().find(name.glyphs), std::string::npos) << "not drawn as glyphs";
@@ -186,12 +153,7 @@ TEST(EscapeInjection, ControlKeysTypedIntoAnAnswerAreEchoedAsGlyphs) {
       << term.screen_dump();
   term.settle();
   term.send("1,2,3,4\r");
-  ASSERT_TRUE(term.wait_for_text("ORBIT # USE NASA")) << term.screen_dump();
-  term.settle();
-  term.send("2000\r");
-  ASSERT_EQ(term.wait_exit(), 0) << term.screen_dump();
-
-  EXPECT_EQ(foreign_control(term.raw_output()), "");
+  ASSERT_NO_FATAL_FAILURE(answer_the_orbit_and_end(term));
   EXPECT_EQ(dir.read_file("EVTCAST.DAT"),
             "-7,1,2,3,4,16,\"\x01\x04\x0f\",\"\x10\x11\x13\",\"AB\",\"\x16\x17\x18\x19\x82\"\r\n");
 }

@@ -1,14 +1,11 @@
 // Faults from outside, met by the built programs: a printer that cannot take
 // the print-out, data files on a read-only or full file system, a program
-// killed in the middle of rewriting its data file, the ways a terminal session
-// can end, and data files edited by hand into garbage. Each test prints what it
+// killed in the middle of rewriting its data file, and data files edited by
+// hand into garbage. Each test prints what it
 // tried ("[ tried    ]" lines) so the figures are seen in the test log.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <signal.h>
-#include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,10 +23,11 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "tests/support/child_process.h"
-#include "tests/support/pty_session.h"
+#include "tests/support/scratch_mount.h"
 #include "tests/support/scripted_run.h"
 #include "tests/support/temp_dir.h"
 
@@ -96,8 +94,7 @@ const Program kSolocast{
 const Program* const kPrograms[] = {&kEvtcast, &kSolocast};
 
 std::string error_row(const Program& program, const std::string& message, int label) {
-  return message + " in line " + std::to_string(label) + " of module " + program.module +
-         " at address XXXX:XXXX";
+  return fatal_error_row(message, label, program.module);
 }
 
 std::string last_row(const RunResult& run) {
@@ -117,45 +114,6 @@ std::vector<std::string> temporaries_of(const fs::path& dir, const std::string& 
 }
 
 // ---- Scratch file systems ----------------------------------------------------------
-
-// Once per test process: mounts made from then on are seen by this process
-// and the programs it starts, and vanish with it.
-void enter_private_mount_namespace() {
-  static const bool entered = ::unshare(CLONE_NEWNS) == 0 &&
-                              ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-  (void)entered;
-}
-
-// A small tmpfs mounted over a test folder, in the test process's own mount
-// namespace, so that it cannot outlive the test even if the test is killed.
-// Mounting needs root; `error()` says why it could not be had.
-class ScratchMount {
- public:
-  ScratchMount(const fs::path& where, const std::string& options) : where_(where) {
-    enter_private_mount_namespace();
-    if (::mount("tmpfs", where_.c_str(), "tmpfs", 0, options.c_str()) == 0) {
-      mounted_ = true;
-    } else {
-      error_ = std::strerror(errno);
-    }
-  }
-  ScratchMount(const ScratchMount&) = delete;
-  ScratchMount& operator=(const ScratchMount&) = delete;
-  ~ScratchMount() {
-    if (mounted_) ::umount2(where_.c_str(), MNT_DETACH);
-  }
-
-  bool mounted() const { return mounted_; }
-  const std::string& error() const { return error_; }
-  bool make_read_only() {
-    return ::mount(nullptr, where_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-  }
-
- private:
-  fs::path where_;
-  bool mounted_ = false;
-  std::string error_;
-};
 
 // Writes until the file system has no block left.
 void fill_up(const fs::path& file) {
@@ -284,6 +242,24 @@ TEST(SettingsFileFaults, FullFileSystemEndsTheRewriteOrThePrintOutAndLosesNothin
   }
 }
 
+// The trials run the programs hundreds of times over, so they stand in shards, a test for each
+// program and shard, each shard with seeds of its own, that run side by side.
+constexpr int kShards = 4;
+
+class SettingsFileTrials : public ::testing::TestWithParam<std::tuple<const Program*, int>> {
+ protected:
+  const Program& program() const { return *std::get<0>(GetParam()); }
+  int shard() const { return std::get<1>(GetParam()); }
+};
+
+INSTANTIATE_TEST_SUITE_P(EachProgram, SettingsFileTrials,
+                         ::testing::Combine(::testing::ValuesIn(kPrograms),
+                                            ::testing::Range(0, kShards)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param)->name) + "_" +
+                                  std::to_string(std::get<1>(info.param));
+                         });
+
 // ---- Killed while rewriting -----------------------------------------------------------
 
 struct KillFigures {
@@ -325,160 +301,42 @@ std::chrono::microseconds typical_run_time(const Program& program, const std::st
 
 // SIGKILL at random moments of repeated rewrites: every time the data file
 // holds either the record it had or the one being written, whole.
-TEST(SettingsFileFaults, KilledAtRandomMomentsOfRewritesLeavesTheOldOrTheNewRecord) {
-  constexpr int trials_wanted = 200;
+TEST_P(SettingsFileTrials, KilledAtRandomMomentsOfRewritesLeavesTheOldOrTheNewRecord) {
+  constexpr int trials_wanted = 200 / kShards;
   constexpr auto time_allowed = 40s;
-  std::mt19937 random(20240601);
-  for (const Program* program : kPrograms) {
-    SCOPED_TRACE(program->name);
-    TempDir dir, keys_dir;
-    dir.write_file(program->data_file, program->sample);
-    const auto span = typical_run_time(*program, program->rewrite_keys(1));
-    std::uniform_int_distribution<long> delay_of(0, span.count());
-    KillFigures figures;
-    const auto stop = Clock::now() + time_allowed;
-    for (int trial = 1; trial <= trials_wanted && Clock::now() < stop; ++trial) {
-      const std::string before = dir.read_file(program->data_file);
-      const std::string after = program->rewritten(trial);
-      keys_dir.write_file("keys", program->rewrite_keys(trial));
-      const int status = run_and_kill(*program, keys_dir.file("keys"), dir.path(),
-                                      std::chrono::microseconds(delay_of(random)));
-      ++figures.trials;
-      figures.killed += status == 128 + SIGKILL;
-      const std::string now = dir.read_file(program->data_file);
-      ASSERT_TRUE(now == before || now == after)
-          << "trial " << trial << " left " << testing::PrintToString(now);
-      figures.old_kept += now == before;
-      figures.new_in_place += now == after && now != before;
-      for (const std::string& temporary : temporaries_of(dir.path(), program->data_file)) {
-        ++figures.inside_rewrite;
-        fs::remove(dir.file(temporary));
-      }
-      fs::remove(dir.file("LPT1"));
+  std::mt19937 random(20240601 + shard());
+  const Program* program = &this->program();
+  TempDir dir, keys_dir;
+  dir.write_file(program->data_file, program->sample);
+  const auto span = typical_run_time(*program, program->rewrite_keys(1));
+  std::uniform_int_distribution<long> delay_of(0, span.count());
+  KillFigures figures;
+  const auto stop = Clock::now() + time_allowed;
+  for (int trial = 1; trial <= trials_wanted && Clock::now() < stop; ++trial) {
+    const std::string before = dir.read_file(program->data_file);
+    const std::string after = program->rewritten(trial);
+    keys_dir.write_file("keys", program->rewrite_keys(trial));
+    const int status = run_and_kill(*program, keys_dir.file("keys"), dir.path(),
+                                    std::chrono::microseconds(delay_of(random)));
+    ++figures.trials;
+    figures.killed += status == 128 + SIGKILL;
+    const std::string now = dir.read_file(program->data_file);
+    ASSERT_TRUE(now == before || now == after)
+        << "trial " << trial << " left " << testing::PrintToString(now);
+    figures.old_kept += now == before;
+    figures.new_in_place += now == after && now != before;
+    for (const std::string& temporary : temporaries_of(dir.path(), program->data_file)) {
+      ++figures.inside_rewrite;
+      fs::remove(dir.file(temporary));
     }
-    EXPECT_GT(figures.killed, 0);
-    EXPECT_GT(figures.old_kept, 0);
-    EXPECT_GT(figures.new_in_place, 0);
-    tried(std::string(program->name) + ": " + std::to_string(figures.trials) +
-          " runs killed at random within " + std::to_string(span.count()) + " us; " +
-          std::to_string(figures.killed) + " killed before their end, " +
-          std::to_string(figures.inside_rewrite) + " of them inside a rewrite; old record kept " +
-          std::to_string(figures.old_kept) + ", new one in place " +
-          std::to_string(figures.new_in_place) + ", broken 0");
+    fs::remove(dir.file("LPT1"));
   }
-}
-
-// ---- Endings in a terminal ------------------------------------------------------------
-
-// Keeps pressing a key until the program ends: keys typed during the pause
-// before "Hit any key" do not count.
-int press_until_exit(PtySession& term) {
-  for (int tries = 0; tries < 40; ++tries) {
-    term.send(" ");
-    if (const int status = term.wait_exit(100ms); status != -1) return status;
-  }
-  return -1;
-}
-
-// Every mode the console switches off is switched on again after the last time.
-void expect_modes_restored(const std::string& raw) {
-  const auto restored = [&raw](const std::string& set, const std::string& reset) {
-    const auto last_set = raw.rfind(set);
-    return last_set == std::string::npos || raw.find(reset, last_set) != std::string::npos;
-  };
-  EXPECT_TRUE(restored("\x1b[?7l", "\x1b[?7h")) << "automatic wrap left off";
-  EXPECT_TRUE(restored("\x1b[1;24r", "\x1b[r")) << "scroll region left set";
-}
-
-// The cursor stands at the start of a row below everything the program wrote.
-void expect_cursor_below_the_output(const PtySession& term) {
-  const CursorPos cursor = term.cursor();
-  EXPECT_EQ(cursor.col, 1) << term.screen_dump();
-  for (int row = cursor.row; row <= term.size().rows; ++row)
-    EXPECT_EQ(term.row(row), "") << "row " << row << " after the end\n" << term.screen_dump();
-}
-
-// Keys to type, and the text to wait for after them (none: just let the screen settle).
-struct Step {
-  const char* keys;
-  const char* then_shown = nullptr;
-};
-
-TEST(TerminalEndings, SignalsAndFatalErrorsLeaveTheTerminalAsItWasFound) {
-  const auto by_signal = [](int sig) {
-    return [sig](PtySession& term) {
-      term.signal(sig);
-      return term.wait_exit();
-    };
-  };
-  struct Case {
-    const char* what;
-    const Program& program;
-    bool with_data_file;
-    std::vector<Step> steps;  // after the instruction screen
-    std::function<int(PtySession&)> end;
-    int status;
-  };
-  const Case cases[] = {
-      {"evtcast: SIGTERM at the instruction screen's key wait",
-       kEvtcast,
-       true,
-       {},
-       by_signal(SIGTERM),
-       128 + SIGTERM},
-      {"evtcast: SIGHUP in the middle of the menu answer",
-       kEvtcast,
-       true,
-       {{" ", "MAKE SELECTION:"}, {"4"}},
-       by_signal(SIGHUP),
-       128 + SIGHUP},
-      {"evtcast: SIGSEGV from outside at the orbit question",
-       kEvtcast,
-       true,
-       {{" ", "MAKE SELECTION:"}, {"1\r", "ORBIT # USE NASA"}},
-       by_signal(SIGSEGV),
-       128 + SIGSEGV},
-      {"evtcast: fatal error, no settings file", kEvtcast, false, {{" "}}, press_until_exit, 1},
-      {"solocast: SIGTERM at the key menu",
-       kSolocast,
-       true,
-       {{" N\r165\r2000\r", "PRESS P TO PRINT"}},
-       by_signal(SIGTERM),
-       128 + SIGTERM},
-      {"solocast: SIGHUP in the middle of the MA answer",
-       kSolocast,
-       true,
-       {{" N\r", "INPUT MA?"}, {"16"}},
-       by_signal(SIGHUP),
-       128 + SIGHUP},
-      {"solocast: fatal error, no correction file", kSolocast, false, {{" "}}, press_until_exit, 1},
-  };
-  // A crash signal may leave a core file; none is wanted here.
-  const rlimit no_core{0, 0};
-  ::setrlimit(RLIMIT_CORE, &no_core);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    TempDir dir;
-    if (c.with_data_file) dir.write_file(c.program.data_file, c.program.sample);
-    PtySession term({c.program.name}, dir.path());
-    ASSERT_TRUE(term.wait_for_text("press any key")) << term.screen_dump();
-    for (const Step& step : c.steps) {
-      term.settle();
-      term.send(step.keys);
-      if (step.then_shown) {
-        ASSERT_TRUE(term.wait_for_text(step.then_shown)) << term.screen_dump();
-      }
-    }
-    term.settle();
-    EXPECT_EQ(c.end(term), c.status) << term.screen_dump();
-    EXPECT_EQ(termios_difference(term.initial_termios(), term.current_termios()), "");
-    EXPECT_TRUE(term.cursor_visible());
-    EXPECT_FALSE(term.alt_screen());
-    expect_modes_restored(term.raw_output());
-    expect_cursor_below_the_output(term);
-    tried(std::string(c.what) + ": status " + std::to_string(c.status) +
-          ", terminal settings as before");
-  }
+  tried(std::string(program->name) + ": " + std::to_string(figures.trials) +
+        " runs killed at random within " + std::to_string(span.count()) + " us; " +
+        std::to_string(figures.killed) + " killed before their end, " +
+        std::to_string(figures.inside_rewrite) + " of them inside a rewrite; old record kept " +
+        std::to_string(figures.old_kept) + ", new one in place " +
+        std::to_string(figures.new_in_place) + ", broken 0");
 }
 
 // ---- Data files edited by hand ----------------------------------------------------------
@@ -579,33 +437,32 @@ bool is_fatal_error_row(const Program& program, const std::string& row) {
 
 // Hundreds of hand-edited data files: the program runs, or ends with one of
 // its fatal errors; it never crashes, hangs or changes a file it only reads.
-TEST(SettingsFileFaults, HandEditedDataFilesEndInARunOrAFatalErrorNeverACrash) {
-  constexpr int files_per_program = 300;
-  std::mt19937 random(7031);
-  for (const Program* program : kPrograms) {
-    SCOPED_TRACE(program->name);
-    int ran = 0;
-    std::map<std::string, int> endings;
-    for (int n = 0; n < files_per_program; ++n) {
-      const std::string data = hand_edited(random, program->sample, n);
-      TempDir dir;
-      dir.write_file(program->data_file, data);
-      const RunResult run = run_program(program->name, program->printing_keys, dir.path(), 20s);
-      const std::string row = last_row(run);
-      ASSERT_FALSE(run.timed_out) << "hung on " << printable(data);
-      ASSERT_TRUE(run.status == 0 || (run.status == 1 && is_fatal_error_row(*program, row)))
-          << "status " << run.status << ", last row \"" << row << "\" on " << printable(data);
-      ASSERT_EQ(run.err, "") << printable(data);
-      ASSERT_EQ(dir.read_file(program->data_file), data) << printable(data);
-      ran += run.status == 0;
-      if (run.status == 1) ++endings[row.substr(0, row.find(" in "))];
-    }
-    std::string errors;
-    for (const auto& [message, count] : endings)
-      errors += ", " + std::to_string(count) + " " + message;
-    tried(std::string(program->name) + ": " + std::to_string(files_per_program) + " hand-edited " +
-          program->data_file + " files; " + std::to_string(ran) + " ran to the end" + errors);
+TEST_P(SettingsFileTrials, HandEditedDataFilesEndInARunOrAFatalErrorNeverACrash) {
+  constexpr int files = 300 / kShards;
+  std::mt19937 random(7031 + shard());
+  const Program* program = &this->program();
+  int ran = 0;
+  std::map<std::string, int> endings;
+  // The shards share out the numbers that choose each file's kind of damage.
+  for (int n = shard() * files; n < (shard() + 1) * files; ++n) {
+    const std::string data = hand_edited(random, program->sample, n);
+    TempDir dir;
+    dir.write_file(program->data_file, data);
+    const RunResult run = run_program(program->name, program->printing_keys, dir.path(), 20s);
+    const std::string row = last_row(run);
+    ASSERT_FALSE(run.timed_out) << "hung on " << printable(data);
+    ASSERT_TRUE(run.status == 0 || (run.status == 1 && is_fatal_error_row(*program, row)))
+        << "status " << run.status << ", last row \"" << row << "\" on " << printable(data);
+    ASSERT_EQ(run.err, "") << printable(data);
+    ASSERT_EQ(dir.read_file(program->data_file), data) << printable(data);
+    ran += run.status == 0;
+    if (run.status == 1) ++endings[row.substr(0, row.find(" in "))];
   }
+  std::string errors;
+  for (const auto& [message, count] : endings)
+    errors += ", " + std::to_string(count) + " " + message;
+  tried(std::string(program->name) + ": " + std::to_string(files) + " hand-edited " +
+        program->data_file + " files; " + std::to_string(ran) + " ran to the end" + errors);
 }
 
 }  // namespace

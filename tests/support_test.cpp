@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -121,6 +123,22 @@ TEST(TempDirTest, KeepsBytesExactlyAndCleansUp) {
         where, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   }
   EXPECT_FALSE(std::filesystem::exists(where));
+}
+
+// The console's unit tests work on names in the current directory: the folder is current
+// while it lives, and the one before is current again after it.
+TEST(TempDirTest, MadeCurrentWhileItLives) {
+  const std::filesystem::path before = std::filesystem::current_path();
+  {
+    TempDir dir{kMadeCurrent};
+    EXPECT_EQ(std::filesystem::current_path(), dir.path());
+    std::ofstream("LPT1") << "x";
+    EXPECT_EQ(dir.read_file("LPT1"), "x");
+    std::filesystem::create_directory("sub");
+    dir.write_file("sub/A.DAT", "");
+    EXPECT_EQ(dir.entries("sub"), Rows{"A.DAT"});
+  }
+  EXPECT_EQ(std::filesystem::current_path(), before);
 }
 
 // ---- Pseudo-terminal sessions ----

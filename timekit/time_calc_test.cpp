@@ -3,20 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "console/run_error.h"
+#include "tests/support/error_number.h"
 
 namespace timekit {
 namespace {
 
-// The fatal error number a calculation ends with, or 0 when it returns.
-template <typename Calculation>
-int error_number_of(Calculation calculation) {
-  try {
-    calculation();
-  } catch (const console::ProgramEnding& ending) {
-    return ending.error_number;
-  }
-  return 0;
-}
+using suite_testing::error_number_of;
 
 void expect_period(const Period& actual, const Period& expected) {
   EXPECT_EQ(actual.hours, expected.hours);

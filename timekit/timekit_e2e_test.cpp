@@ -65,7 +65,7 @@ std::vector<Rows> screens_after_menu(const RunResult& run) {
   return std::vector<Rows>(screens.begin() + 2, screens.end());
 }
 
-Rows rows_from(const Rows& rows, std::size_t start, std::size_t count) {
+Rows row_slice(const Rows& rows, std::size_t start, std::size_t count) {
   start = std::min(start, rows.size());
   return Rows(rows.begin() + start, rows.begin() + std::min(start + count, rows.size()));
 }
@@ -111,10 +111,10 @@ TEST(TimekitMenu, UnmatchedAnswersGetTheBarePromptAgain) {
   // Blanks around a letter are trimmed, so " b " still selects SUBHOURS.
   const RunResult run = run_timekit("\rAB\r1\rH\r b \r");
   const Rows rows = transcript_rows(run.out);
-  EXPECT_EQ(rows_from(rows, 1 + kMenu.size(), 8),
+  EXPECT_EQ(row_slice(rows, 1 + kMenu.size(), 8),
             (Rows{"ENTER SELECTION: ", "", "ENTER SELECTION: AB", "", "ENTER SELECTION: 1", "",
                   "ENTER SELECTION: H", ""}));
-  EXPECT_EQ(rows_from(screens_after_menu(run).front(), 0, 1),
+  EXPECT_EQ(row_slice(screens_after_menu(run).front(), 0, 1),
             Rows{"SUBTRACTS TWO TIME PERIODS                          QM4TRV"});
 }
 
@@ -146,7 +146,7 @@ TEST(TimekitMenu, ComesBackBelowTheEndedScreenWithoutAClear) {
 
 TEST(TimekitScreens, HmsdecShowsTotalSecondsAndDecimalHours) {
   const Rows screen = screens_after_menu(run_timekit("D\r1\r30\r0\r")).front();
-  EXPECT_EQ(rows_from(screen, 0, 13),
+  EXPECT_EQ(row_slice(screen, 0, 13),
             (Rows{"CONVERTS HOURS, MINUTES AND SECONDS  TO HOUR AND DECIMAL.  QM4TRV", "",
                   "Entry is made in hours, minutes and seconds on separate lines.", "",
                   "ENTER WHOLE HOUR(s):     1", "ENTER WHOLE MINUTE(s):   30",
@@ -156,7 +156,7 @@ TEST(TimekitScreens, HmsdecShowsTotalSecondsAndDecimalHours) {
 
 TEST(TimekitScreens, AddhoursShowsBothPeriodsTheTotalAndItsBreakdown) {
   const Rows screen = screens_after_menu(run_timekit("A\r1\r30\r0\r2\r45\r30\r Q\r")).front();
-  EXPECT_EQ(rows_from(screen, 0, 24),
+  EXPECT_EQ(row_slice(screen, 0, 24),
             (Rows{"TOTALS TWO TIME PERIODS                      QM4TRV",
                   "",
                   "Entry is made in hours, minutes and seconds on separate lines.",
@@ -185,9 +185,9 @@ TEST(TimekitScreens, AddhoursShowsBothPeriodsTheTotalAndItsBreakdown) {
 
 TEST(TimekitScreens, SubhoursSubtractsTheSecondPeriod) {
   const Rows screen = screens_after_menu(run_timekit("B\r1\r0\r0\r2\r30\r0\r")).front();
-  EXPECT_EQ(rows_from(screen, 0, 1),
+  EXPECT_EQ(row_slice(screen, 0, 1),
             Rows{"SUBTRACTS TWO TIME PERIODS                          QM4TRV"});
-  EXPECT_EQ(rows_from(screen, 16, 7),
+  EXPECT_EQ(row_slice(screen, 16, 7),
             (Rows{" 2.5   SECOND ENTRY ----- DECIMAL HOURS", "",
                   "-1.5 -DEC. DIF         TOTAL DIFFERENCE:", "",
                   kBreakdownIndent + "-2 HOURS,   30 MINUTES,   0 SECONDS", "",
@@ -221,7 +221,7 @@ TEST(TimekitScreens, BreakdownRows) {
 TEST(TimekitScreens, DechmsScreen) {
   const Rows screen = screens_after_menu(run_timekit("C\r1.1\r")).front();
   EXPECT_EQ(
-      rows_from(screen, 0, 7),
+      row_slice(screen, 0, 7),
       (Rows{"CONVERTS HOURS IN DECIMAL TO HOURS, MINUTES, SECONDS.   QM4TRV", "",
             "Enter hours as decimal: 1.1", "",
             kBreakdownIndent + " 1 HOURS,   6 MINUTES,   8.583069E-05 SECONDS", "", kPressAnyKey}));
@@ -229,7 +229,7 @@ TEST(TimekitScreens, DechmsScreen) {
 
 TEST(TimekitScreens, MacalcShowsTheUnitTimeAndTheModePeriod) {
   const Rows screen = screens_after_menu(run_timekit("E\r2.0966\r100\r Q\r")).front();
-  EXPECT_EQ(rows_from(screen, 0, 19),
+  EXPECT_EQ(row_slice(screen, 0, 19),
             (Rows{"", "    MEAN ANOMALY TIME CALCULATION (PHASE 256) per MA UNIT  QM4TRV", "",
                   "  ORBITS PER DAY       2.0966", "", "", "MINUTES/PHASE ANGLE:", "",
                   "               2 MINUTES     40.97491 SECONDS", "",
@@ -255,14 +255,14 @@ TEST(TimekitScreens, MacalcWholesAreFloors) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     const Rows screen = screens_after_menu(run_timekit(c.keys)).front();
-    EXPECT_EQ(rows_from(screen, 8, 1), Rows{c.unit_row});
-    EXPECT_EQ(rows_from(screen, 15, 1), Rows{c.period_row});
+    EXPECT_EQ(row_slice(screen, 8, 1), Rows{c.unit_row});
+    EXPECT_EQ(row_slice(screen, 15, 1), Rows{c.period_row});
   }
 }
 
 TEST(TimekitScreens, OrbitnoShowsTrueAndPublishedOrbit) {
   const Rows screen = screens_after_menu(run_timekit("F\r12\r0\r0\r100\r128\r")).front();
-  EXPECT_EQ(rows_from(screen, 0, 23),
+  EXPECT_EQ(row_slice(screen, 0, 23),
             (Rows{kOrbitTitle,
                   "",
                   "Entry is made in hours, minutes, seconds (of the event); Julian day;",
@@ -304,7 +304,7 @@ TEST(TimekitScreens, OrbitnoResultRows) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     const Rows screen = screens_after_menu(run_timekit(c.keys)).front();
-    EXPECT_EQ(rows_from(screen, 15, 3), (Rows{c.true_row, "", c.nasa_row}));
+    EXPECT_EQ(row_slice(screen, 15, 3), (Rows{c.true_row, "", c.nasa_row}));
   }
 }
 
@@ -316,10 +316,10 @@ TEST(TimekitScreens, OrbitnoRerunsFromTheTitleWithoutAClear) {
   ASSERT_EQ(screens.size(), 1u) << run.out;
   const Rows& screen = screens.front();
   const std::size_t pass_rows = 23;  // from the title to the rerun line
-  EXPECT_EQ(rows_from(screen, pass_rows - 1, 2), (Rows{kPressRerun, kOrbitTitle}));
-  EXPECT_EQ(rows_from(screen, pass_rows + 15, 1),
+  EXPECT_EQ(row_slice(screen, pass_rows - 1, 2), (Rows{kPressRerun, kOrbitTitle}));
+  EXPECT_EQ(row_slice(screen, pass_rows + 15, 1),
             Rows{"TRUE ORBIT#:   1951.787109375 (FEB 89 NASA ORBIT # - 3)"});
-  EXPECT_EQ(rows_from(screen, 2 * pass_rows - 1, 2), (Rows{kPressRerun, kMenu.front()}));
+  EXPECT_EQ(row_slice(screen, 2 * pass_rows - 1, 2), (Rows{kPressRerun, kMenu.front()}));
 }
 
 TEST(TimekitScreens, GuideScreenLeavesOnlyOnM) {
@@ -328,15 +328,15 @@ TEST(TimekitScreens, GuideScreenLeavesOnlyOnM) {
   const std::vector<Rows> screens = screens_after_menu(run);
   ASSERT_EQ(screens.size(), 1u) << run.out;
   const Rows& screen = screens.front();
-  EXPECT_EQ(rows_from(screen, 0, 6),
+  EXPECT_EQ(row_slice(screen, 0, 6),
             (Rows{"", "", "", "        See KITGUIDE.TXT for brief instructions.", "", ""}));
   // Seven text lines with a blank after the third and the sixth.
-  const Rows advertisement = rows_from(screen, 6, 9);
+  const Rows advertisement = row_slice(screen, 6, 9);
   for (std::size_t i = 0; i < advertisement.size(); ++i) {
     EXPECT_EQ(advertisement[i].empty(), i == 3 || i == 7) << i << ": " << advertisement[i];
     EXPECT_LE(advertisement[i].size(), 80u);
   }
-  EXPECT_EQ(rows_from(screen, 15, 4),
+  EXPECT_EQ(row_slice(screen, 15, 4),
             (Rows{"", "", "            Press M for MENU.", kMenu.front()}));
 }
 
@@ -393,7 +393,7 @@ TEST(TimekitErrors, EndTheProgramWithTheLabelOfTheirPlace) {
     EXPECT_EQ(run.status, 1);
     Rows rows = transcript_rows(run.out);
     if (!rows.empty()) rows.back() = with_address_masked(rows.back());
-    EXPECT_EQ(rows_from(rows, rows.size() - std::min(rows.size(), c.last_rows.size()),
+    EXPECT_EQ(row_slice(rows, rows.size() - std::min(rows.size(), c.last_rows.size()),
                         c.last_rows.size()),
               c.last_rows)
         << run.out;

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <stdexcept>
 
 extern char** environ;
@@ -21,6 +22,18 @@ namespace fs = std::filesystem;
 fs::path suite_bin() {
   const char* bin = std::getenv("SUITE_BIN");
   return (bin != nullptr && *bin != '\0') ? fs::path(bin) : fs::path(SUITE_DEFAULT_BIN);
+}
+
+fs::path suite_source() {
+  const char* dir = std::getenv("SUITE_SOURCE");
+  return (dir != nullptr && *dir != '\0') ? fs::path(dir) : fs::path(SUITE_DEFAULT_SOURCE);
+}
+
+std::vector<std::string> suite_programs() {
+  std::istringstream names(SUITE_PROGRAMS);
+  std::vector<std::string> programs;
+  for (std::string name; names >> name;) programs.push_back(name);
+  return programs;
 }
 
 fs::path program_path(const std::string& program) {

@@ -15,6 +15,12 @@ namespace suite_testing {
 // The folder holding the built programs: $SUITE_BIN, else the build's own bin folder.
 std::filesystem::path suite_bin();
 
+// The source folder: $SUITE_SOURCE, else the one this build was made from.
+std::filesystem::path suite_source();
+
+// The suite's programs, as the build lists them (CMake's SUITE_PROGRAMS).
+std::vector<std::string> suite_programs();
+
 // A bare name ("evtcast") is a built program of the suite; anything with a '/' is used as it is.
 std::filesystem::path program_path(const std::string& program);
 

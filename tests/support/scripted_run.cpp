@@ -1,8 +1,10 @@
 #include "tests/support/scripted_run.h"
 
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -131,6 +133,31 @@ std::string with_address_masked(const std::string& row) {
 std::vector<std::string> with_addresses_masked(std::vector<std::string> rows) {
   for (std::string& row : rows) row = with_address_masked(row);
   return rows;
+}
+
+std::string fatal_error_row(std::string_view message, int line, std::string_view module) {
+  std::string row(message);
+  row += " in ";
+  if (line != 0) row += "line " + std::to_string(line) + " of ";
+  row.append("module ").append(module).append(" at address XXXX:XXXX");
+  return row;
+}
+
+void expect_fatal_error_row(const std::string& row, std::string_view message, int line,
+                            std::string_view module) {
+  EXPECT_EQ(with_address_masked(row), fatal_error_row(message, line, module));
+}
+
+std::vector<std::string> rows_from(const std::vector<std::string>& rows, std::string_view first) {
+  const auto found = std::find(rows.begin(), rows.end(), first);
+  if (found == rows.end()) ADD_FAILURE() << "no row \"" << first << "\"";
+  return {found, rows.end()};
+}
+
+std::string crlf_lines(std::initializer_list<std::string_view> lines) {
+  std::string bytes;
+  for (std::string_view line : lines) bytes.append(line).append("\r\n");
+  return bytes;
 }
 
 }  // namespace suite_testing

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "tests/support/child_process.h"
+
 namespace suite_testing {
 
 namespace fs = std::filesystem;
@@ -21,8 +23,14 @@ TempDir::TempDir() {
   path_ = pattern;
 }
 
+TempDir::TempDir(MadeCurrent) : TempDir() {
+  previous_ = fs::current_path();
+  fs::current_path(path_);
+}
+
 TempDir::~TempDir() {
   std::error_code ignored;
+  if (!previous_.empty()) fs::current_path(previous_, ignored);
   // A test may have taken the write permission away to provoke an error.
   fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
   fs::remove_all(path_, ignored);
@@ -40,14 +48,19 @@ std::string TempDir::read_file(std::string_view name) const {
   return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
 }
 
+void TempDir::copy_samples() const {
+  for (const auto& sample : fs::directory_iterator(suite_source() / "samples"))
+    fs::copy(sample.path(), path_ / sample.path().filename());
+}
+
 bool TempDir::exists(std::string_view name) const {
   std::error_code ignored;
   return fs::exists(fs::symlink_status(file(name), ignored));
 }
 
-std::vector<std::string> TempDir::entries() const {
+std::vector<std::string> TempDir::entries(std::string_view folder) const {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(path_)) {
+  for (const auto& entry : fs::directory_iterator(path_ / folder)) {
     names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());
