@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/child_process.h"
+#include "tests/support/proc_stat.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/temp_dir.h"
 
@@ -37,7 +39,7 @@ struct Script {
 };
 
 std::string read_sample(const std::string& name) {
-  std::ifstream in(std::string(SUITE_SOURCE_DIR) + "/samples/" + name, std::ios::binary);
+  std::ifstream in(suite_source() / "samples" / name, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
@@ -72,19 +74,12 @@ bool shows(const PtySession& term, std::string_view text) {
   return false;
 }
 
-// Whether the program is asleep (waiting for a key, or in the ending's pause)
-// rather than still at work: on a busy machine it may go quiet while working.
-bool asleep(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  const std::string line(std::istreambuf_iterator<char>(stat), {});
-  const std::size_t name_end = line.rfind(')');
-  return name_end != std::string::npos && name_end + 2 < line.size() && line[name_end + 2] == 'S';
-}
-
 void settle(PtySession& term) {
+  // On a busy machine a program may go quiet while still at work: the step is
+  // over once it also sleeps (waiting for a key, or in the ending's pause).
   do {
     term.settle(kQuiet);
-  } while (term.running() && !asleep(term.pid()));
+  } while (term.running() && blocked_in(term.pid()).empty());
   if (term.running() && shows(term, kEndingPrompt)) {
     std::this_thread::sleep_for(kEndingPause);
     term.settle(kQuiet);
