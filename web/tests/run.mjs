@@ -18,6 +18,7 @@ const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const SITE = join(ROOT, 'build-web/site');
 const WEB_ROWS = join(ROOT, 'build-web/native/web_rows');
 const SAMPLE_EVTCAST = readFileSync(join(ROOT, 'samples/EVTCAST.DAT'), 'latin1');
+const CHROMIUM = process.env.CHROMIUM ?? '/usr/bin/chromium';
 const FRAME_MS = 1000 / 60;
 const ENDINGS = {
   normal: 'The program ended normally.',
@@ -198,13 +199,17 @@ test('a rewritten data file survives a reload, byte for byte as the native one',
       settings, 'EVTCAST.DAT');
 });
 
+async function uploadFile(page, name, text) {
+  await page.click('#files-toggle');
+  await page.setInputFiles(`#file-rows tr[data-file="${name}"] input[type=file]`,
+      { name, mimeType: 'text/plain', buffer: Buffer.from(text, 'latin1') });
+  await page.waitForSelector(`#file-rows tr[data-file="${name}"] td:text("${text.length} bytes")`);
+}
+
 test('an uploaded bad file gives the program\'s error; reset brings the sample back', async (page) => {
   const truncated = SAMPLE_EVTCAST.replace(/,OMNIS ON[\r\n]*$/, '\r\n');
   await page.goto(`${origin}/index.html`);
-  await page.click('#files-toggle');
-  await page.setInputFiles('#file-rows tr[data-file="EVTCAST.DAT"] input[type=file]',
-      { name: 'EVTCAST.DAT', mimeType: 'text/plain', buffer: Buffer.from(truncated, 'latin1') });
-  await page.waitForSelector(`#file-rows tr[data-file="EVTCAST.DAT"] td:text("${truncated.length} bytes")`);
+  await uploadFile(page, 'EVTCAST.DAT', truncated);
   const steps = [' ', ' '];
   const native = nativeRun('evtcast', steps, { files: { 'EVTCAST.DAT': truncated } });
   await page.goto(`${origin}/index.html#evtcast`);
@@ -391,7 +396,7 @@ async function main() {
   }
   const server = await serve(SITE, 0, { '/blank.html': '<!doctype html><title>blank</title>' });
   origin = `http://127.0.0.1:${server.address().port}`;
-  browser = await chromium.launch({ executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium', headless: true });
+  browser = await chromium.launch({ executablePath: CHROMIUM, headless: true });
   let failed = 0;
   for (const { name, body } of tests.filter((t) => t.name.includes(filter))) {
     const page = await newPage();
