@@ -398,7 +398,8 @@ async function main() {
   origin = `http://127.0.0.1:${server.address().port}`;
   browser = await chromium.launch({ executablePath: CHROMIUM, headless: true });
   let failed = 0;
-  for (const { name, body } of tests.filter((t) => t.name.includes(filter))) {
+  const chosen = tests.filter((t) => t.name.includes(filter));
+  for (const { name, body } of chosen) {
     const page = await newPage();
     const start = Date.now();
     try {
@@ -418,7 +419,7 @@ async function main() {
   }
   await browser.close();
   server.close();
-  console.log(failed ? `${failed} of the browser tests failed` : 'all browser tests passed');
+  console.log(`browser: ${chosen.length - failed} passed, ${failed} failed`);
   process.exit(failed ? 1 : 0);
 }
 
