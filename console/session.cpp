@@ -122,13 +122,19 @@ void Session::flush() {
 }
 
 void Session::look_at_host_events() {
+  if (follow_host_events().break_requested) take_break();
+}
+
+// After a stop the terminal gets the program's modes back; after a stop or a
+// resize the screen is drawn again.
+HostEvents Session::follow_host_events() {
   const HostEvents events = host_.take_events();
   if (events.resumed) host_.resume();
   if ((events.resized || events.resumed) && view_) {
     const WindowSize size = host_.window_size();
     view_->set_size(size.rows, size.cols);
   }
-  if (events.break_requested) take_break();
+  return events;
 }
 
 void Session::take_break() {
@@ -282,11 +288,14 @@ void Session::pause_before_return() {
   for (std::int64_t now = host_.now_ms(); now < discard_until; now = host_.now_ms()) {
     host_.wait_for_keys(static_cast<int>(discard_until - now));
     keyboard_.discard_waiting();
+    follow_host_events();
+    flush();
   }
-  host_.take_events();
   while (!keyboard_.has_key() && !keyboard_.exhausted()) {
     keyboard_.wait();
-    if (host_.take_events().break_requested) break;
+    const bool interrupted = follow_host_events().break_requested;
+    flush();
+    if (interrupted) break;
   }
   model_.line_end();
 }

@@ -56,6 +56,7 @@ class Session {
   void wait_until_window_fits();
   void flush();
   void look_at_host_events();
+  HostEvents follow_host_events();
   [[noreturn]] void take_break();
   std::optional<KeyEvent> take_key(bool block);
   Text read_answer();

@@ -197,6 +197,23 @@ TEST(HostEdges, StopGivesTheTerminalBackAndContinueDrawsTheScreenAgain) {
   EXPECT_EQ(term.rows(), whole_screen({"Name? abc", "[abc]"}, 25));
 }
 
+TEST(HostEdges, AStopDuringTheWaitAfterAFatalErrorComesBackToTheSameWait) {
+  TempDir dir;
+  PtySession term(driver_command("error"), dir.path());
+  ASSERT_TRUE(term.wait_for_text(kHitAnyKey));
+  term.signal(SIGTSTP);
+  ASSERT_TRUE(soon(term, [&] { return !modes_changed(term); })) << "not restored on stop";
+  const std::size_t before = term.raw_output().size();
+  ::kill(term.pid(), SIGCONT);
+  ASSERT_TRUE(soon(term, [&] { return modes_changed(term); })) << "not raw after continue";
+  ASSERT_TRUE(
+      soon(term, [&] { return term.raw_output().find("\x1b[J", before) != std::string::npos; }));
+  std::this_thread::sleep_for(600ms);  // past the pause that drops keys typed ahead
+  term.send("x");
+  EXPECT_EQ(term.wait_exit(1s), 1);
+  EXPECT_EQ(termios_difference(term.initial_termios(), term.current_termios()), "");
+}
+
 TEST(HostEdges, SigintEndsTheWaitAfterAFatalError) {
   TempDir dir;
   PtySession term(driver_command("error"), dir.path());
