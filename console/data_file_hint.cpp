@@ -56,9 +56,12 @@ void hint_missing_data_file(const char* command, const std::string& sample_folde
 }
 
 void print_file_help(const Program& program, const std::string& data_folder) {
-  if (program.data_file)
-    std::printf("Data file: %s in the current directory; a sample to copy is %s/%s\n",
-                program.data_file, data_folder.c_str(), program.data_file);
+  if (program.data_file) {
+    std::printf("Data file: %s, looked up in the current directory.\n", program.data_file);
+    // Only a sample that is there: a build run from its tree has none installed.
+    const std::string sample = data_folder + "/" + program.data_file;
+    if (is_regular_file(sample)) std::printf("A sample to copy: %s\n", sample.c_str());
+  }
   if (program.guide) std::printf("Guide: %s/%s\n", data_folder.c_str(), program.guide);
 }
 

@@ -86,14 +86,22 @@ TEST(MissingFileHint, FollowsTheFatalEndingOnStandardError) {
   EXPECT_EQ(run_in_child({}).err, "") << "no hint when the file is there";
 }
 
-TEST(MissingFileHint, HelpNamesTheDataFileAndItsInstalledSample) {
+// The sample is named only where it is installed, and no line is wider than
+// the terminal.
+TEST(MissingFileHint, HelpNamesTheDataFileAndASampleThatIsThere) {
   suite_testing::TempDir dir{suite_testing::kMadeCurrent};
   const Ran ran = run_in_child({"--help"});
   EXPECT_EQ(ran.status, 0);
-  EXPECT_NE(ran.out.find("Data file: EVTCAST.DAT in the current directory; a sample to copy is " +
-                         std::string(SUITE_DATA_DIR) + "/EVTCAST.DAT\n"),
+  EXPECT_NE(ran.out.find("Data file: EVTCAST.DAT, looked up in the current directory.\n"),
             std::string::npos)
       << ran.out;
+  const bool installed = std::ifstream(std::string(SUITE_DATA_DIR) + "/EVTCAST.DAT").good();
+  EXPECT_EQ(ran.out.find("A sample to copy: " + std::string(SUITE_DATA_DIR) + "/EVTCAST.DAT\n") !=
+                std::string::npos,
+            installed)
+      << ran.out;
+  std::istringstream lines(ran.out);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
 }
 
 }  // namespace

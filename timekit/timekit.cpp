@@ -327,12 +327,8 @@ void body() {
 }
 
 constexpr console::Program kProgram{
-    "timekit",
-    "TIMEKIT ",
-    "Time periods, decimal hours, MA-unit timing and orbit numbers for satellite operators",
-    &body,
-    nullptr,
-    "KITGUIDE.TXT"};
+    "timekit", "TIMEKIT ", "Time periods, decimal hours, MA-unit timing and orbit numbers",
+    &body,     nullptr,    "KITGUIDE.TXT"};
 
 }  // namespace
 
