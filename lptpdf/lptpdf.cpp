@@ -238,6 +238,14 @@ std::string output_of(const Options& options) {
   return options.input + ".pdf";
 }
 
+// A device or FIFO cannot be replaced by renaming a file over it: that would
+// put a regular file in its place.
+void refuse_unless_regular(const std::string& output) {
+  struct stat info {};
+  if (::stat(output.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+    throw RunFailure{output + " is not a regular file (-o - writes to standard output)"};
+}
+
 void write_output(const std::vector<lptpdf::Page>& pages, const Options& options) {
   const std::string output = output_of(options);
   try {
@@ -245,6 +253,7 @@ void write_output(const std::vector<lptpdf::Page>& pages, const Options& options
       lptpdf::write_pdf(pages, options.paper, STDOUT_FILENO);
       return;
     }
+    refuse_unless_regular(output);
     ReplacingFile file(output);
     lptpdf::write_pdf(pages, options.paper, file.fd());
     file.commit();
@@ -252,6 +261,13 @@ void write_output(const std::vector<lptpdf::Page>& pages, const Options& options
     const std::string name = output == kStandardStream ? "standard output" : output;
     throw RunFailure{"cannot write " + name + ": " + error.what()};
   }
+}
+
+// As a filter does: text that did not reach standard output is a failure.
+int status_after_writing() {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  std::fprintf(stderr, "lptpdf: write error: %s\n", std::strerror(errno));
+  return 1;
 }
 
 int convert(const Options& options) {
@@ -272,10 +288,10 @@ int main(int argc, char** argv) {
     switch (line.request) {
       case Request::help:
         std::fputs(kUsage, stdout);
-        return 0;
+        return status_after_writing();
       case Request::version:
         std::printf("lptpdf %s\n", LPTPDF_VERSION);
-        return 0;
+        return status_after_writing();
       case Request::convert:
         return convert(line.options);
     }

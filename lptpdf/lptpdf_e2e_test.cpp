@@ -21,6 +21,7 @@ namespace {
 
 using namespace std::string_literals;
 using suite_testing::crlf_lines;
+using suite_testing::program_path;
 using suite_testing::run_command;
 using suite_testing::RunResult;
 using suite_testing::TempDir;
@@ -313,6 +314,29 @@ TEST_F(Lptpdf, AnInputOrOutputFailureEndsWithStatus1AndNoFile) {
   std::filesystem::create_directory(dir.file("folder"));
   expect_refused(lptpdf({"folder"}), 1, dir, {"LPT1", "folder"});
   expect_refused(lptpdf({"-o", "folder"}), 1, dir, {"LPT1", "folder"});  // cannot replace a folder
+}
+
+// A device or FIFO named as the output is refused, never replaced by a file,
+// and the printer file is then kept.
+TEST_F(Lptpdf, AnOutputThatIsNoRegularFileIsRefusedAndKept) {
+  dir.write_file("LPT1", "A\r\n");
+  ASSERT_EQ(::mkfifo(dir.file("spool").c_str(), 0600), 0);
+  for (const Lines& args : {Lines{"-o", "spool"}, Lines{"--tear-off", "-o", "spool"}}) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    expect_refused(lptpdf(args), 1, dir, {"LPT1", "spool"});
+    EXPECT_EQ(std::filesystem::status(dir.file("spool")).type(), std::filesystem::file_type::fifo);
+    EXPECT_EQ(dir.read_file("LPT1"), "A\r\n");
+  }
+}
+
+TEST_F(Lptpdf, HelpAndVersionThatCannotBeWrittenFail) {
+  for (const char* option : {"--help", "--version"}) {
+    const RunResult run = run_command(
+        {"/bin/sh", "-c", "exec \"$0\" \"$1\" >/dev/full", program_path("lptpdf"), option}, "",
+        dir.path());
+    EXPECT_EQ(run.status, 1) << option;
+    EXPECT_EQ(run.err, "lptpdf: write error: No space left on device\n") << option;
+  }
 }
 
 TEST_F(Lptpdf, AFailedConversionLeavesTheOldPdfAlone) {
