@@ -259,7 +259,8 @@ test('printing gives one sheet of paper per printed page', async (page) => {
 // Chromium's Performance metrics have no task count any more; script time,
 // layouts and style recalculations together show that nothing runs.
 test('a program waiting at a prompt runs no script', async (page) => {
-  const idleMs = 2000;
+  // 5 s for the figures; the routine run watches 2 s to stay quick.
+  const idleMs = figuresWanted ? 5000 : 2000;
   await open(page, 'driftfix');
   const metrics = await performanceMetrics(page);
   // xterm.js ends its deferred work after output (the scroll bar's fade, the
