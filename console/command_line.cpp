@@ -1,12 +1,11 @@
 #include "console/command_line.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string_view>
 
 #include "console/console.h"
 #include "console/data_file_hint.h"
+#include "console/fd_write.h"
 #include "console/terminal.h"
 #include "suite_paths.h"
 
@@ -24,13 +23,6 @@ void print_help(const Program& program) {
   print_file_help(program, SUITE_DATA_DIR);
 }
 
-// As a filter does: text that did not reach standard output is a failure.
-int status_after_writing(const Program& program) {
-  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
-  std::fprintf(stderr, "%s: write error: %s\n", program.command, std::strerror(errno));
-  return 1;
-}
-
 bool is_option(std::string_view arg) {
   return arg == "--help" || arg == "--version";
 }
@@ -42,11 +34,11 @@ std::optional<int> handle_command_line(const Program& program, int argc, char** 
   const std::string_view arg = argv[1];
   if (argc == 2 && arg == "--help") {
     print_help(program);
-    return status_after_writing(program);
+    return status_after_writing(program.command);
   }
   if (argc == 2 && arg == "--version") {
     std::printf("%s %s\n", program.command, SUITE_VERSION);
-    return status_after_writing(program);
+    return status_after_writing(program.command);
   }
   // The first argument that is wrong: an option followed by anything blames what follows.
   const char* wrong = is_option(arg) ? argv[2] : argv[1];

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace console {
 namespace {
@@ -41,6 +43,17 @@ WriteOutcome write_fully(int fd, std::string_view bytes, std::chrono::millisecon
     }
   }
   return {};
+}
+
+void report_write_error(std::string_view command, int error) {
+  std::fprintf(stderr, "%.*s: write error: %s\n", static_cast<int>(command.size()), command.data(),
+               std::strerror(error));
+}
+
+int status_after_writing(std::string_view command) {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  report_write_error(command, errno);
+  return 1;
 }
 
 }  // namespace console

@@ -20,4 +20,11 @@ struct WriteOutcome {
 WriteOutcome write_fully(int fd, std::string_view bytes,
                          std::chrono::milliseconds patience = std::chrono::milliseconds(0));
 
+// Standard output's policy, as a filter's: a failed write is named on
+// standard error ("feedz: write error: Broken pipe") and the run fails.
+void report_write_error(std::string_view command, int error);
+// After text written with stdio: 0 when it all reached standard output, else
+// the failure reported and 1.
+int status_after_writing(std::string_view command);
+
 }  // namespace console

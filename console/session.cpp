@@ -3,12 +3,12 @@
 #include "console/session.h"
 
 #include <cstdio>
-#include <cstring>
 #include <new>
 #include <vector>
 
 #include "console/answer.h"
 #include "console/console.h"
+#include "console/fd_write.h"
 #include "console/printer.h"
 #include "console/seqfile.h"
 
@@ -16,7 +16,6 @@ namespace console {
 namespace {
 
 Session* g_session = nullptr;
-Host* g_host = nullptr;
 
 std::string hex4(unsigned value) {
   char text[8];
@@ -110,15 +109,17 @@ void Session::wait_until_window_fits() {
 
 void Session::flush() {
   wait_until_window_fits();
-  if (view_) {
-    view_->sync_cursor();
-    host_.set_restore_sequence(view_->ending_sequence());
-  }
-  if (dumb_view_) {
-    dumb_view_->sync_cursor();
-    host_.set_restore_sequence(dumb_view_->ending_sequence());
-  }
+  if (view_) view_->sync_cursor();
+  if (dumb_view_) dumb_view_->sync_cursor();
+  if (host_.screen_is_terminal()) host_.set_restore_sequence(terminal_ending());
   out_.flush();
+}
+
+// What leaves the terminal as it was found, the cursor below what was written.
+std::string Session::terminal_ending() const {
+  if (view_) return view_->ending_sequence();
+  if (dumb_view_) return dumb_view_->ending_sequence();
+  return {};
 }
 
 void Session::look_at_host_events() {
@@ -215,9 +216,9 @@ int Session::finish(ProgramEnding ending) {
     abandon_all_files();
     release_printer();
   }
-  if (const std::optional<ProgramEnding> lost = release_host()) ending = *lost;
+  if (const std::optional<ProgramEnding> lost = release_host(ending)) ending = *lost;
   if (ending.kind == ProgramEnding::Kind::output_lost) {
-    report_lost_output(ending.error_number);
+    report_write_error(program_.command, ending.error_number);
     status = 1;
   }
   return status;
@@ -238,7 +239,6 @@ int Session::show_ending(const ProgramEnding& ending) {
     case ProgramEnding::Kind::normal:
       return 0;
     case ProgramEnding::Kind::output_lost:
-      output_lost_ = true;
       return 1;
     case ProgramEnding::Kind::error:
       show_ending_line(error_message(ending.error_number), true);
@@ -300,25 +300,23 @@ void Session::pause_before_return() {
   model_.line_end();
 }
 
-// The last of the screen, then the host as it was found. The screen's output
-// failing here is the ending that counts.
-std::optional<ProgramEnding> Session::release_host() {
+// The last of the screen (none once the screen's output has failed), then the
+// host as it was found. The screen's output failing here is the ending that
+// counts.
+std::optional<ProgramEnding> Session::release_host(const ProgramEnding& ending) {
   std::optional<ProgramEnding> lost;
-  try {
-    if (view_ && !output_lost_) out_.append(view_->ending_sequence());
-    if (dumb_view_ && !output_lost_) out_.append(dumb_view_->ending_sequence());
-    if (!unseen_ending_.empty()) out_.append(unseen_ending_ + "\r\n");
-    if (!output_lost_) out_.flush();
-  } catch (const ProgramEnding& failure) {
-    lost = failure;
+  if (ending.kind != ProgramEnding::Kind::output_lost) {
+    try {
+      out_.append(terminal_ending());
+      if (!unseen_ending_.empty()) out_.append(unseen_ending_ + "\r\n");
+      out_.flush();
+    } catch (const ProgramEnding& failure) {
+      lost = failure;
+    }
   }
   host_.set_restore_sequence({});
   host_.end();
   return lost;
-}
-
-void Session::report_lost_output(int error) {
-  std::fprintf(stderr, "%s: write error: %s\n", program_.command, std::strerror(error));
 }
 
 // ---- The running session --------------------------------------------------------
@@ -336,13 +334,12 @@ Session& current_session() {
 }
 
 Host* current_host() {
-  return g_host;
+  return g_session ? &g_session->host() : nullptr;
 }
 
 int run_session(Host& host, const Program& program) {
   Session session(host, program);
   g_session = &session;
-  g_host = &host;
   host.begin();
   ProgramEnding ending{ProgramEnding::Kind::normal};
   try {
@@ -355,7 +352,6 @@ int run_session(Host& host, const Program& program) {
   }
   const int status = session.finish(ending);
   g_session = nullptr;
-  g_host = nullptr;
   return status;
 }
 

@@ -39,6 +39,7 @@ class Session {
 
   void start();
   ScreenModel& model() { return model_; }
+  Host& host() { return host_; }
   Channel& channel() { return channel_; }
   void check_for_break();
   void mark_label(int label);
@@ -55,6 +56,7 @@ class Session {
  private:
   void wait_until_window_fits();
   void flush();
+  std::string terminal_ending() const;
   void look_at_host_events();
   HostEvents follow_host_events();
   [[noreturn]] void take_break();
@@ -69,8 +71,7 @@ class Session {
   void show_ending_line(const Text& line, bool own_row);
   Text error_message(int number) const;
   void pause_before_return();
-  std::optional<ProgramEnding> release_host();
-  void report_lost_output(int error);
+  std::optional<ProgramEnding> release_host(const ProgramEnding& ending);
 
   Host& host_;
   const Program& program_;
@@ -86,7 +87,6 @@ class Session {
   unsigned statements_ = 0;
   bool empty_poll_before_ = false;
   bool ending_ = false;
-  bool output_lost_ = false;
   Text unseen_ending_;  // the ending's line, when the window was too small to show it
 };
 

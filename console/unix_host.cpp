@@ -48,11 +48,8 @@ UnixHost::~UnixHost() {
 }
 
 void UnixHost::write_screen(std::string_view bytes) {
-  if (screen_failed_) return;
   const WriteOutcome outcome = write_fully(screen_fd, bytes, screen_patience);
-  if (outcome.ok()) return;
-  screen_failed_ = true;
-  throw ProgramEnding{ProgramEnding::Kind::output_lost, outcome.error};
+  if (!outcome.ok()) throw ProgramEnding{ProgramEnding::Kind::output_lost, outcome.error};
 }
 
 WindowSize UnixHost::window_size() {

@@ -42,7 +42,6 @@ class UnixHost : public Host {
   const bool screen_on_terminal_;
   const bool dumb_terminal_;
   bool keys_ended_ = false;
-  bool screen_failed_ = false;
   TerminalModes keys_modes_{keys_fd};
   TerminalModes screen_modes_{screen_fd};
   int wake_read_ = -1;

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <utility>
 
+#include "console/fd_write.h"
 #include "lptpdf/pdf_pages.h"
 #include "lptpdf/printer_stream.h"
 
@@ -263,13 +264,6 @@ void write_output(const std::vector<lptpdf::Page>& pages, const Options& options
   }
 }
 
-// As a filter does: text that did not reach standard output is a failure.
-int status_after_writing() {
-  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
-  std::fprintf(stderr, "lptpdf: write error: %s\n", std::strerror(errno));
-  return 1;
-}
-
 int convert(const Options& options) {
   const std::string bytes = read_input(options.input);
   if (bytes.empty()) {
@@ -288,10 +282,10 @@ int main(int argc, char** argv) {
     switch (line.request) {
       case Request::help:
         std::fputs(kUsage, stdout);
-        return status_after_writing();
+        return console::status_after_writing("lptpdf");
       case Request::version:
         std::printf("lptpdf %s\n", LPTPDF_VERSION);
-        return status_after_writing();
+        return console::status_after_writing("lptpdf");
       case Request::convert:
         return convert(line.options);
     }

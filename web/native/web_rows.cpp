@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <exception>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -37,11 +36,6 @@ struct Script {
   std::vector<std::pair<std::string, std::string>> copies;
   std::vector<std::string> steps;
 };
-
-std::string read_sample(const std::string& name) {
-  std::ifstream in(suite_source() / "samples" / name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 Script parse(int argc, char** argv) {
   Script script;
@@ -92,8 +86,7 @@ void settle(PtySession& term) {
 int main(int argc, char** argv) try {
   const Script script = parse(argc, argv);
   TempDir dir;
-  for (const char* sample : {"EVTCAST.DAT", "PHASE.DAT"})
-    dir.write_file(sample, read_sample(sample));
+  dir.copy_samples();
   for (const auto& [name, text] : script.files) dir.write_file(name, text);
   PtySession term({script.program}, dir.path());
   term.pump(2s);
