@@ -243,11 +243,7 @@ test('printing gives one sheet of paper per printed page', async (page) => {
   const stream = `${'LINE\r\n'.repeat(70)}\fLAST\r\n`;
   await page.goto(`${origin}/index.html`);
   await page.waitForSelector('#program-list li');
-  await page.evaluate(async (bytes) => {
-    const { folder } = window.satkit.page.session;
-    folder.replace('LPT1', new TextEncoder().encode(bytes));
-    await folder.store();
-  }, stream);
+  await page.evaluate((bytes) => window.satkit.store.write('LPT1', new TextEncoder().encode(bytes)), stream);
   await page.click('#printer-toggle');
   await page.waitForSelector('#paper .sheet');
   const lines = await page.$$eval('#paper .sheet', (sheets) => sheets.map((sheet) => sheet.querySelectorAll('.line').length));
