@@ -31,7 +31,7 @@ const launcher = programs.map((program, i) =>
   `<li><a href="#${program}">${program}</a> <span>${escape(summaries[i])}</span></li>`);
 const firstScreens = programs.map((program, i) =>
   // The parser drops a line end right after <pre>, so one goes before the rows.
-  `<pre class="first-screen" data-program="${program}" hidden>\n${escape(screens[i])}</pre>`);
+  `<pre class="first-screen" data-program="${program}" elementtiming="first-screen" hidden>\n${escape(screens[i])}</pre>`);
 writeFileSync(output, readFileSync(template, 'utf8')
     .replace('<!-- @LAUNCHER@ -->', launcher.join('\n        '))
     .replace('<!-- @SCREENS@ -->', firstScreens.join('')));

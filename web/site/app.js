@@ -91,6 +91,7 @@ class Page {
   }
 
   goLive() {
+    performance.mark('satkit-live');  // for the load-time figures
     element('terminal').classList.add('live');
     this.term.focus();
   }

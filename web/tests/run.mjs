@@ -4,8 +4,9 @@
 // give the screens the page must show.
 //
 //   node web/tests/run.mjs [--screenshot PATH] [--figures] [NAME-FILTER]
+//   node web/tests/run.mjs --bench FILE     the load and size figures alone, into FILE
 import { execFile } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -36,6 +37,10 @@ const option = (name, count) => {
 };
 const screenshotPath = option('--screenshot', 1)?.[1];
 const figuresWanted = option('--figures', 0) !== undefined;
+// The benchmark's figures alone, written to a file as lines of "name value".
+const benchFile = option('--bench', 1)?.[1];
+const LOAD_SETTLE_MS = 1000;
+const LOAD_ROUNDS = 10;
 const filter = args[0] ?? '';
 
 // ---- The native reference ---------------------------------------------------
@@ -80,6 +85,7 @@ const requests = [];  // every path the server was asked for, in order
 async function newPage(options = {}) {
   const context = await browser.newContext({ acceptDownloads: true, serviceWorkers: 'block', ...options });
   const page = await context.newPage();
+  page.setDefaultTimeout(5000);  // a failing test fails quickly
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   page.errors = errors;
@@ -456,7 +462,7 @@ const VIEWPORTS = [
 function layout(page) {
   return page.evaluate(() => {
     const screen = document.querySelector('.xterm-screen').getBoundingClientRect();
-    const shown = (id) => document.getElementById(id).getClientRects().length > 0;
+    const shown = (id) => (document.getElementById(id)?.getClientRects().length ?? 0) > 0;
     return {
       fits: screen.left >= 0 && screen.right <= innerWidth && document.documentElement.scrollWidth <= innerWidth,
       turnHint: shown('turn-hint'),
@@ -626,25 +632,65 @@ function median(values) {
   return values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
 }
 
-// Cold: a new browser profile (nothing cached, the folder seeded); again: the
-// same profile loading the page a second time.
-async function loadTimes() {
-  const times = { firstPromptMs: [], firstPromptAgainMs: [], blankPageMs: [] };
-  const promptAt = async (page) => {
-    await page.goto(`${origin}/index.html#driftfix`);
-    await settled(page);
-    return page.evaluate(() => performance.now());
-  };
-  for (let i = 0; i < 10; ++i) {
-    const page = await newPage();
-    await page.goto(`${origin}/blank.html`);
-    times.blankPageMs.push(await page.evaluate(() => performance.getEntriesByType('navigation')[0].loadEventEnd));
-    times.firstPromptMs.push(await promptAt(page));
-    await page.goto(`${origin}/blank.html`);
-    times.firstPromptAgainMs.push(await promptAt(page));
-    await page.context().close();
+// The times a page is painted, read after it has loaded (nothing is injected
+// while it loads): its first contentful paint, the paint of the program's
+// first screen (the prompt) and the time the live program took over.
+function paintTimes(page) {
+  return page.evaluate(() => new Promise((done) => {
+    const times = {
+      painted: performance.getEntriesByName('first-contentful-paint')[0]?.startTime,
+      live: performance.getEntriesByName('satkit-live')[0]?.startTime,
+    };
+    const timeout = setTimeout(() => done(times), 500);
+    new PerformanceObserver((list) => {
+      clearTimeout(timeout);
+      done({ ...times, prompt: list.getEntries()[0].renderTime });
+    }).observe({ type: 'element', buffered: true });
+  }));
+}
+
+async function loaded(page, url) {
+  await page.goto(url, { waitUntil: 'load' });
+  await page.waitForTimeout(LOAD_SETTLE_MS);
+  return paintTimes(page);
+}
+
+// Each round is a new browser with a fresh on-disk profile: the blank page
+// and then the page are loaded cold (nothing cached, the folder seeded), then
+// both again. The prompt's paint is set against the blank page's paint.
+async function loadTimes(rounds) {
+  const times = { blankMs: [], promptMs: [], liveMs: [], blankAgainMs: [], promptAgainMs: [], liveAgainMs: [],
+    coldRatio: [], againRatio: [] };
+  let fetchedTwice = 0;
+  for (let i = 0; i < rounds; ++i) {
+    const profile = mkdtempSync(join(tmpdir(), 'satkit-profile-'));
+    const context = await chromium.launchPersistentContext(profile, { executablePath: CHROMIUM, headless: true });
+    try {
+      const page = context.pages()[0] ?? await context.newPage();
+      await page.goto('about:blank');
+      const blank = await loaded(page, `${origin}/blank.html`);
+      requests.length = 0;
+      const cold = await loaded(page, `${origin}/index.html#driftfix`);
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      const counts = {};
+      for (const path of requests) counts[path] = (counts[path] ?? 0) + 1;
+      fetchedTwice = Math.max(fetchedTwice, Object.values(counts).filter((count) => count > 1).length);
+      const blankAgain = await loaded(page, `${origin}/blank.html`);
+      const again = await loaded(page, `${origin}/index.html#driftfix`);
+      times.blankMs.push(blank.painted);
+      times.promptMs.push(cold.prompt);
+      times.liveMs.push(cold.live);
+      times.blankAgainMs.push(blankAgain.painted);
+      times.promptAgainMs.push(again.prompt);
+      times.liveAgainMs.push(again.live);
+      times.coldRatio.push(cold.prompt / blank.painted);
+      times.againRatio.push(again.prompt / blankAgain.painted);
+    } finally {
+      await context.close();
+      rmSync(profile, { recursive: true });
+    }
   }
-  return Object.fromEntries(Object.entries(times).map(([name, values]) => [name, median(values)]));
+  return { ...Object.fromEntries(Object.entries(times).map(([name, values]) => [name, median(values)])), fetchedTwice };
 }
 
 // ---- Running ------------------------------------------------------------------
@@ -658,7 +704,7 @@ async function main() {
   origin = `http://127.0.0.1:${server.address().port}`;
   browser = await chromium.launch({ executablePath: CHROMIUM, headless: true });
   let failed = 0;
-  const chosen = tests.filter((t) => t.name.includes(filter));
+  const chosen = benchFile ? [] : tests.filter((t) => t.name.includes(filter));
   for (const { name, body, options } of chosen) {
     const page = await newPage(options);
     const start = Date.now();
@@ -673,13 +719,15 @@ async function main() {
       await page.context().close();
     }
   }
-  if (figuresWanted) {
-    Object.assign(figures, siteSize(), await loadTimes());
-    console.log(JSON.stringify(figures, (key, value) => (typeof value === 'number' ? Math.round(value * 10) / 10 : value), 1));
+  if (figuresWanted || benchFile) {
+    Object.assign(figures, siteSize(), await loadTimes(LOAD_ROUNDS));
+    const rounded = Object.entries(figures).map(([name, value]) => [name, Math.round(value * 100) / 100]);
+    console.log(JSON.stringify(Object.fromEntries(rounded), null, 1));
+    if (benchFile) writeFileSync(benchFile, rounded.map((entry) => entry.join(' ')).join('\n') + '\n');
   }
   await browser.close();
   server.close();
-  console.log(`browser: ${chosen.length - failed} passed, ${failed} failed`);
+  if (!benchFile) console.log(`browser: ${chosen.length - failed} passed, ${failed} failed`);
   process.exit(failed ? 1 : 0);
 }
 
