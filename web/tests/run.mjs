@@ -472,23 +472,32 @@ function layout(page) {
   });
 }
 
+const tap = (key, bytes) => ({ tap: key, bytes });
+const TOUCH_CASES = [
+  { name: 'edit an answer', ending: null, steps: ['14.29', tap('Escape', '\x1b'), '7', tap('ArrowLeft', '\x1b[D'),
+    tap('Home', '\x1b[H'), '1', tap('Insert', '\x1b[2~'), '2', tap('End', '\x1b[F'), tap('Delete', '\x1b[3~'),
+    tap('ArrowRight', '\x1b[C')] },
+  { name: 'beep, give the answer and break', ending: ENDINGS.break, steps: ['1', tap('ArrowUp', '\x1b[A'),
+    tap('ArrowDown', '\x1b[B'), tap('Enter', '\r'), tap('Break', '\x03'), ' '] },
+];
+
 for (const { name, options, portrait = false, touch = false } of VIEWPORTS) {
-  test(`on ${name} the 80 columns fit, with the keys a touch screen lacks`, async (page) => {
+  test(`on ${name} the 80 columns fit, pinch zoom is allowed, the hint and the touch keys as fit`, async (page) => {
     await open(page, 'driftfix');
     expectEqual(await layout(page), { fits: true, turnHint: portrait, touchKeys: touch, zoomable: true }, 'the layout');
-    if (!touch) return;
-    await page.tap('#frame');
-    expect(await page.evaluate(() => document.activeElement === window.satkit.term.textarea),
-        'a tap on the screen gives it the keys');
-    const steps = ['14.29', { tap: 'Escape', bytes: '\x1b' }, '7', { tap: 'ArrowLeft', bytes: '\x1b[D' },
-      { tap: 'Home', bytes: '\x1b[H' }, '1', { tap: 'Insert', bytes: '\x1b[2~' }, '2', { tap: 'End', bytes: '\x1b[F' },
-      { tap: 'Delete', bytes: '\x1b[3~' }, { tap: 'ArrowRight', bytes: '\x1b[C' }, { tap: 'ArrowUp', bytes: '\x1b[A' },
-      { tap: 'ArrowDown', bytes: '\x1b[B' }, { tap: 'Enter', bytes: '\r' }, { tap: 'Break', bytes: '\x03' }, ' '];
-    const native = nativeRun('driftfix', steps);
-    await type(page, steps);
-    await expectScreen(page, native, 'driftfix');
-    expectEqual(await ending(page), ENDINGS.break, 'endings');
   }, options);
+  for (const touchCase of touch ? TOUCH_CASES : []) {
+    test(`on ${name} a tap gives the screen the keys, and the touch keys ${touchCase.name}`, async (page) => {
+      const native = nativeRun('driftfix', touchCase.steps);
+      await open(page, 'driftfix');
+      await page.tap('#frame');
+      expect(await page.evaluate(() => document.activeElement === window.satkit.term.textarea),
+          'a tap on the screen gives it the keys');
+      await type(page, touchCase.steps);
+      await expectScreen(page, native, 'driftfix');
+      expectEqual(await ending(page), touchCase.ending, 'endings');
+    }, options);
+  }
   // Each program's first key script again at this size.
   for (const screen of PROGRAMS.map((program) => SCREEN_CASES.find((c) => c.program === program))) {
     test(`same screen as the terminal on ${name}: ${screen.program}, ${screen.name}`, async (page) => {
