@@ -23,6 +23,26 @@ function request(operation) {
   });
 }
 
+// The page's first version kept the folder through Emscripten's IDBFS: a
+// database named after the folder, each file's content under its path.
+const OLD_DATABASE = FOLDER;
+const OLD_FILES = 'FILE_DATA';
+
+async function oldFiles() {
+  const known = (await indexedDB.databases?.()) ?? [];
+  if (!known.some(({ name }) => name === OLD_DATABASE)) return [];
+  const database = await request(indexedDB.open(OLD_DATABASE));
+  try {
+    if (!database.objectStoreNames.contains(OLD_FILES)) return [];
+    const store = database.transaction(OLD_FILES).objectStore(OLD_FILES);
+    const [paths, entries] = await Promise.all([request(store.getAllKeys()), request(store.getAll())]);
+    return paths.map((path, i) => [path.split('/').pop(), entries[i].contents])
+        .filter(([, contents]) => contents instanceof Uint8Array);
+  } finally {
+    database.close();
+  }
+}
+
 function openDatabase() {
   const opening = indexedDB.open(DATABASE, 1);
   opening.onupgradeneeded = () => opening.result.createObjectStore(FILES);
@@ -64,6 +84,7 @@ export class Store {
     const store = this.database.transaction(FILES).objectStore(FILES);
     const [names, contents] = await Promise.all([request(store.getAllKeys()), request(store.getAll())]);
     names.forEach((name, i) => this.files.set(name, contents[i]));
+    if (!names.length) await Promise.all((await oldFiles()).map(([name, bytes]) => this.write(name, bytes)));
     const missing = DATA_FILES.filter((name) => !this.files.has(name));
     if (missing.length) {
       const seeds = await samples;

@@ -389,6 +389,26 @@ test('two tabs keep each other\'s files: a run stores only what it wrote, print-
       Buffer.concat([evtcastFiles.LPT1, (await solocast).kept.LPT1]), 'LPT1');
 });
 
+test('the files the page\'s first version stored are taken over', async (page) => {
+  const steps = [' '];
+  const native = nativeRun('solocast', steps, { files: { 'PHASE.DAT': '12\r\n' } });
+  await page.goto(`${origin}/blank.html`);
+  await page.evaluate(() => new Promise((done, fail) => {
+    const opening = indexedDB.open('/satkit', 21);
+    opening.onupgradeneeded = () => opening.result.createObjectStore('FILE_DATA');
+    opening.onsuccess = () => {
+      const tx = opening.result.transaction('FILE_DATA', 'readwrite');
+      tx.objectStore('FILE_DATA').put({ timestamp: new Date(), mode: 33206,
+        contents: new TextEncoder().encode('12\r\n') }, '/satkit/PHASE.DAT');
+      tx.oncomplete = () => done(opening.result.close());
+      tx.onerror = () => fail(tx.error);
+    };
+  }));
+  await open(page, 'solocast');
+  await type(page, steps);
+  await expectScreen(page, native, 'solocast');
+});
+
 // ---- The first screen ------------------------------------------------------------
 
 const PROGRAMS = ['evtcast', 'solocast', 'timekit', 'stampcnv', 'feedz', 'driftfix'];
