@@ -1,6 +1,6 @@
 // driftfix: corrects a satellite's mean motion from the time error its
 // predictions gathered over a period, in one pass from top to bottom.
-#include "console/console.h"
+#include "console/session/console.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // the log (labels, the texts after the numbers) is passed in.
 #pragma once
 
-#include "console/console.h"
+#include "console/session/console.h"
 #include "evtcast/ma_event.h"
 
 namespace event_lines {

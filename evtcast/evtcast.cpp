@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "console/console.h"
-#include "console/menu.h"
+#include "console/core/menu.h"
+#include "console/session/console.h"
 #include "evtcast/event_lines.h"
 #include "evtcast/ma_event.h"
 

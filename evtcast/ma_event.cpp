@@ -1,6 +1,6 @@
 #include "evtcast/ma_event.h"
 
-#include "console/arith.h"
+#include "console/core/arith.h"
 
 namespace ma_event {
 

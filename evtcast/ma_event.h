@@ -3,7 +3,7 @@
 // of its settings) and solocast (one event per pass, zone code 17).
 #pragma once
 
-#include "console/types.h"
+#include "console/core/types.h"
 
 namespace ma_event {
 

@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include "console/run_error.h"
+#include "console/core/run_error.h"
 
 namespace ma_event {
 

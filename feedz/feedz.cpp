@@ -1,8 +1,8 @@
 // feedz: the characteristic impedance of air-dielectric parallel-wire and
 // coaxial lines, or the dimension that gives a wanted impedance. One endless
 // loop of menu passes; the program has no exit of its own.
-#include "console/console.h"
-#include "console/menu.h"
+#include "console/core/menu.h"
+#include "console/session/console.h"
 #include "feedz/line_calc.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "feedz/line_calc.h"
 
-#include "console/arith.h"
+#include "console/core/arith.h"
 
 namespace feedz {
 

@@ -4,7 +4,7 @@
 // roundings of the intermediates show in the results.
 #pragma once
 
-#include "console/types.h"
+#include "console/core/types.h"
 
 namespace feedz {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "console/run_error.h"
+#include "console/core/run_error.h"
 #include "tests/support/error_number.h"
 
 namespace feedz {

@@ -8,13 +8,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 
-#include "console/fd_write.h"
+#include "console/files/atomic_replace.h"
+#include "console/files/fd_write.h"
 #include "lptpdf/pdf_pages.h"
 #include "lptpdf/printer_stream.h"
 
@@ -147,67 +149,19 @@ std::string read_input(const std::string& input) {
   }
 }
 
-// The permission bits of a new file: mkostemp makes its file private, and a
-// PDF is as readable as any new file.
-mode_t new_file_mode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
+// Writes `target` through the atomic replace the data files use: a failed run
+// leaves no partial file, and an old one untouched.
+void replace_file(const std::string& target, mode_t mode, const std::function<void(int)>& write) {
+  console::ReplacingFile file;
+  if (const int error = file.create(target, mode))
+    throw RunFailure{failure_text("cannot create " + target, error)};
+  write(file.fd());
+  if (const console::ReplacingFile::Failure failure = file.commit()) {
+    const char* what =
+        failure.stage == console::ReplacingFile::Stage::flush ? "cannot write " : "cannot replace ";
+    throw RunFailure{failure_text(what + target, failure.error)};
+  }
 }
-
-std::string directory_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// A file that takes the place of `target` only once it is complete: it is
-// written under a temporary name beside the target and renamed over it by
-// commit(), so a failed run leaves no partial file (and an old one untouched).
-class ReplacingFile {
- public:
-  explicit ReplacingFile(std::string target, mode_t mode = new_file_mode())
-      : target_(std::move(target)), temporary_(target_ + ".XXXXXX") {
-    fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
-    if (fd_ < 0) throw RunFailure{failure_text("cannot create " + target_, errno)};
-    ::fchmod(fd_, mode);
-  }
-  ReplacingFile(const ReplacingFile&) = delete;
-  ReplacingFile& operator=(const ReplacingFile&) = delete;
-  ~ReplacingFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!committed_) ::unlink(temporary_.c_str());
-  }
-
-  int fd() const { return fd_; }
-
-  void commit() {
-    int error = ::fsync(fd_) == 0 ? 0 : errno;
-    if (::close(std::exchange(fd_, -1)) != 0 && error == 0) error = errno;
-    if (error != 0) throw RunFailure{failure_text("cannot write " + target_, error)};
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0)
-      throw RunFailure{failure_text("cannot replace " + target_, errno)};
-    committed_ = true;
-    sync_directory();
-  }
-
- private:
-  // The rename itself reaches the disk only with its directory.
-  void sync_directory() const {
-    const int fd = ::open(directory_of(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) throw RunFailure{failure_text("cannot replace " + target_, errno)};
-    // Some file systems cannot sync a directory and say so with EINVAL.
-    const int error = ::fsync(fd) == 0 ? 0 : errno;
-    ::close(fd);
-    if (error != 0 && error != EINVAL)
-      throw RunFailure{failure_text("cannot replace " + target_, error)};
-  }
-
-  std::string target_;
-  std::string temporary_;
-  int fd_ = -1;
-  bool committed_ = false;
-};
 
 // Empties the printer file whose first `converted` bytes are in the PDF, the
 // way a data file is rewritten: an empty file with its permission bits takes
@@ -225,8 +179,7 @@ void tear_off(const std::string& input, std::size_t converted) {
     throw RunFailure{"cannot empty " + input + ": not a regular file; it is kept as it is"};
   if (static_cast<std::size_t>(info.st_size) != converted)
     throw RunFailure{input + " changed while it was converted; it is kept as it is"};
-  ReplacingFile empty(target, info.st_mode & 07777);
-  empty.commit();
+  replace_file(target, info.st_mode & 07777, [](int) {});
 }
 
 std::string input_name(const Options& options) {
@@ -255,9 +208,8 @@ void write_output(const std::vector<lptpdf::Page>& pages, const Options& options
       return;
     }
     refuse_unless_regular(output);
-    ReplacingFile file(output);
-    lptpdf::write_pdf(pages, options.paper, file.fd());
-    file.commit();
+    replace_file(output, console::new_file_mode(),
+                 [&](int fd) { lptpdf::write_pdf(pages, options.paper, fd); });
   } catch (const lptpdf::PdfError& error) {
     const std::string name = output == kStandardStream ? "standard output" : output;
     throw RunFailure{"cannot write " + name + ": " + error.what()};

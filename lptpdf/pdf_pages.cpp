@@ -10,7 +10,7 @@
 #include <cstring>
 #include <memory>
 
-#include "console/cp437.h"
+#include "console/core/cp437.h"
 
 namespace lptpdf {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <optional>
 
-#include "console/cp437.h"
+#include "console/core/cp437.h"
 
 namespace lptpdf {
 

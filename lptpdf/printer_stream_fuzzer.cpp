@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "console/cp437.h"
+#include "console/core/cp437.h"
 #include "lptpdf/printer_stream.h"
 
 namespace {

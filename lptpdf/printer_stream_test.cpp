@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437.h"
+#include "console/core/cp437.h"
 
 namespace lptpdf {
 namespace {

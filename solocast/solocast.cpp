@@ -2,8 +2,8 @@
 // with the correction kept in PHASE.DAT; prints, reruns or quits on a key.
 #include <string_view>
 
-#include "console/console.h"
-#include "console/menu.h"
+#include "console/core/menu.h"
+#include "console/session/console.h"
 #include "evtcast/event_lines.h"
 #include "evtcast/ma_event.h"
 

@@ -1,7 +1,7 @@
 #include "stampcnv/stamp_calc.h"
 
-#include "console/arith.h"
-#include "console/number_grammar.h"
+#include "console/core/arith.h"
+#include "console/core/number_grammar.h"
 
 namespace stampcnv {
 

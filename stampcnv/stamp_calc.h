@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "console/types.h"
+#include "console/core/types.h"
 
 namespace stampcnv {
 

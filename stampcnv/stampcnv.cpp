@@ -1,8 +1,8 @@
 // stampcnv: a day of 1991 with hours and minutes to the satellite's clock count
 // in hexadecimal, and such a count back, each with an optional one-line
 // print-out. A loop of menu passes until the user picks "Back to DOS".
-#include "console/console.h"
-#include "console/menu.h"
+#include "console/core/menu.h"
+#include "console/session/console.h"
 #include "stampcnv/stamp_calc.h"
 
 namespace {

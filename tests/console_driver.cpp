@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
-#include "console/cp437.h"
-#include "console/session.h"
+#include "console/core/cp437.h"
+#include "console/session/console.h"
+#include "console/session/session.h"
 
 namespace {
 

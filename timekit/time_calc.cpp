@@ -1,6 +1,6 @@
 #include "timekit/time_calc.h"
 
-#include "console/arith.h"
+#include "console/core/arith.h"
 
 namespace timekit {
 

@@ -4,7 +4,7 @@
 // of a screen, so the screen can run it after the lines that come before it.
 #pragma once
 
-#include "console/types.h"
+#include "console/core/types.h"
 
 namespace timekit {
 

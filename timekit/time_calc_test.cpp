@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/run_error.h"
+#include "console/core/run_error.h"
 #include "tests/support/error_number.h"
 
 namespace timekit {

@@ -2,8 +2,8 @@
 // operators, and a notice pointing to the guide file.
 #include <string_view>
 
-#include "console/console.h"
-#include "console/menu.h"
+#include "console/core/menu.h"
+#include "console/session/console.h"
 #include "timekit/time_calc.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
-#include "console/host.h"
+#include "console/session/console.h"
+#include "console/session/host.h"
 
 extern "C" {
 // browser_host.js

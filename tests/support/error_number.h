@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/run_error.h"
+#include "console/core/run_error.h"
 
 namespace suite_testing {
 

@@ -1,0 +1,167 @@
+#include "console/core/field_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <string>
+#include <vector>
+
+#include "console/core/run_error.h"
+
+namespace console {
+namespace {
+
+constexpr TargetKind r32 = TargetKind::real32;
+constexpr TargetKind r64 = TargetKind::real64;
+constexpr TargetKind txt = TargetKind::text;
+
+std::vector<Value> read_all(const std::string& bytes, const std::vector<TargetKind>& kinds) {
+  FieldReader reader(bytes);
+  std::vector<Value> values;
+  for (TargetKind kind : kinds) values.push_back(reader.read(kind));
+  return values;
+}
+
+// The fatal error that reading the kinds in turn ends with, 0 for none.
+int error_reading(FieldReader& reader, const std::vector<TargetKind>& kinds) {
+  try {
+    for (TargetKind kind : kinds) reader.read(kind);
+  } catch (const ProgramEnding& ending) {
+    EXPECT_EQ(ending.kind, ProgramEnding::Kind::error);
+    return ending.error_number;
+  }
+  return 0;
+}
+
+int error_reading(const std::string& bytes, const std::vector<TargetKind>& kinds) {
+  FieldReader reader(bytes);
+  return error_reading(reader, kinds);
+}
+
+// The settings record: six numbers, then four names.
+const std::vector<TargetKind> settings_kinds = {r64, r64, r64, r64, r64, r64, txt, txt, txt, txt};
+const std::vector<Value> settings_values = {
+    -7.0, 165.0,        190.0,         200.0,        240.0,
+    16.0, Text("J ON"), Text("J OFF"), Text("B ON"), Text("OMNIS ON")};
+
+TEST(FieldReaderRecords, LayoutsOfTheSameTenFieldsReadAlike) {
+  const std::string files[] = {
+      "-7,165,190,200,240,16,J ON,J OFF,B ON,OMNIS ON\r\n",
+      "-7,165,190,200,240,16,J ON,J OFF,B ON,OMNIS ON",
+      "-7\r\n165\r\n190\r\n200\r\n240\r\n16\r\nJ ON\r\nJ OFF\r\nB ON\r\nOMNIS ON\r\n",
+      "-7,165,190,200,240,16,\"J ON\",\"J OFF\",\"B ON\",\"OMNIS ON\"\r\n",
+      "  -7 , 165,190 ,200,240,16,  J ON  ,J OFF,\"B ON\"  ,OMNIS ON  \r\n",
+      "-7,165,190,200,240,16,J ON,J OFF,B ON,OMNIS ON\r\n\x1A\x01garbage",
+  };
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    FieldReader reader(file);
+    std::vector<Value> values;
+    for (TargetKind kind : settings_kinds) values.push_back(reader.read(kind));
+    EXPECT_EQ(values, settings_values);
+    EXPECT_EQ(error_reading(reader, {txt}), err::input_past_end);
+  }
+}
+
+TEST(FieldReaderRecords, ReadingPastTheLastFieldIsFatal) {
+  const struct {
+    const char* file;
+    std::vector<TargetKind> kinds;
+  } cases[] = {
+      {"-7,165,190,200,240,16,J ON,J OFF,B ON\r\n", settings_kinds},
+      {"-7,165,190,200,240,16,J ON,J OFF,B ON", settings_kinds},
+      {"", {r64}},
+      {"   ", {txt}},
+      {"\r\n", {r64, r64}},
+      {"1,2\r\n", {r64, r64, r64}},
+      {"1,2\x1A,3", {r64, r64, r64}},
+      {"1\x1A"
+       "2",
+       {r64, r64}},
+      {"\x1A"
+       "5",
+       {r64}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ(error_reading(c.file, c.kinds), err::input_past_end);
+  }
+}
+
+TEST(FieldReaderRecords, PositionStopsJustAfterTheLastFieldRead) {
+  FieldReader reader("12,34\r\n56");
+  reader.read(r64);
+  EXPECT_EQ(reader.position(), 3u);
+  reader.read(r64);
+  EXPECT_EQ(reader.position(), 7u);  // past the CR LF
+  EXPECT_EQ(reader.read(r64), Value(56.0));
+  EXPECT_EQ(reader.position(), 9u);
+}
+
+TEST(FieldReaderNumbers, FieldBoundsAndIgnoredBytes) {
+  const struct {
+    const char* file;
+    std::vector<TargetKind> kinds;
+    std::vector<Value> values;
+  } cases[] = {
+      {"J ON,5", {r64, txt, r64}, {0.0, Text("ON"), 5.0}},
+      {"1 2", {r64, r64}, {1.0, 2.0}},
+      {"12abc,5", {r64, r64}, {12.0, 5.0}},
+      {"1.5.7,x", {r64, r64}, {1.5, 0.0}},
+      {"\"J ON\"", {r64, txt}, {0.0, Text("ON\"")}},
+      {"1,,3", {r64, r64, r64}, {1.0, 0.0, 3.0}},
+      {",\r\n", {r64, r64}, {0.0, 0.0}},
+      {"-7,165\n190,200\n", {r64, r64, r64}, {-7.0, 165190.0, 200.0}},
+      {"1\n.\n5", {r64}, {1.5}},
+      {"&HFFFF,&H10000,&O17,&H1F\n0", {r64, r64, r64, r64}, {-1.0, 65536.0, 15.0, 496.0}},
+      {"0.1 12% 2.5#", {r32, r64, r64}, {0.1f, 12.0, 2.5}},
+      {"1e-50,1e-400", {r32, r64}, {0.0f, 0.0}},
+      {"3.4028235E38", {r32}, {FLT_MAX}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ(read_all(c.file, c.kinds), c.values);
+  }
+}
+
+TEST(FieldReaderNumbers, ConversionErrorsAreFatal) {
+  const struct {
+    const char* file;
+    TargetKind kind;
+    int error;
+  } cases[] = {
+      {"1e39", r32, err::overflow},        {"3.5E38,1", r32, err::overflow},
+      {"1.8e308", r64, err::overflow},     {"1.5%", r64, err::type_mismatch},
+      {"40000%", r64, err::type_mismatch},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ(error_reading(c.file, {c.kind}), c.error);
+  }
+}
+
+TEST(FieldReaderText, QuotedAndUnquotedFields) {
+  const struct {
+    const char* file;
+    std::vector<TargetKind> kinds;
+    std::vector<Value> values;
+  } cases[] = {
+      {"\"A, B\",\"C\r\nD\"\r\nE", {txt, txt, txt}, {Text("A, B"), Text("C\r\nD"), Text("E")}},
+      {"\"A\"B,C", {txt, txt, txt}, {Text("A"), Text("B"), Text("C")}},
+      {"\"open, to the end\r\n", {txt}, {Text("open, to the end\r\n")}},
+      {"\"\",x", {txt, txt}, {Text(), Text("x")}},
+      {"AB\"C,D", {txt, txt}, {Text("AB\"C"), Text("D")}},
+      {"  AB  ,CD", {txt, txt}, {Text("AB"), Text("CD")}},
+      {"1,\r\n2", {txt, txt, r64}, {Text("1"), Text(), 2.0}},
+      {"J ON\nJ OFF\n,X", {txt, txt}, {Text("J ONJ OFF"), Text("X")}},
+      {"\n\"B ON\"", {txt}, {Text("B ON")}},
+      {"A\rB", {txt, txt}, {Text("A"), Text("B")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ(read_all(c.file, c.kinds), c.values);
+  }
+}
+
+}  // namespace
+}  // namespace console

@@ -1,0 +1,49 @@
+#include "console/files/data_file_hint.h"
+
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "console/files/paths.h"
+
+namespace console {
+namespace {
+
+// The folder a file name is looked up in, as an absolute path ("" when the
+// current directory cannot be named).
+std::string absolute_folder_of(const std::string& name) {
+  const std::string folder = directory_of(name);
+  if (name.starts_with('/')) return folder;
+  char current[PATH_MAX];
+  if (!::getcwd(current, sizeof current)) return "";
+  return folder == "." ? current : std::string(current) + "/" + folder;
+}
+
+}  // namespace
+
+bool is_regular_file(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string missing_file_hint(std::string_view command, const std::string& name,
+                              const std::string& folder, const std::string& sample_folder,
+                              bool sample_exists) {
+  std::string hint = std::string(command) + ": " + name + " not found in " + folder;
+  if (sample_exists) hint += "; a sample is " + sample_folder + "/" + name;
+  return hint + "\n";
+}
+
+void hint_missing_data_file(std::string_view command, const std::string& missing,
+                            const std::string& sample_folder) {
+  const std::string folder = absolute_folder_of(missing);
+  if (folder.empty()) return;
+  const std::string name = base_name(missing);
+  const bool sample_exists = is_regular_file(sample_folder + "/" + name);
+  std::fputs(missing_file_hint(command, name, folder, sample_folder, sample_exists).c_str(),
+             stderr);
+}
+
+}  // namespace console

@@ -1,0 +1,57 @@
+// Numbered sequential data files (1 to 255), the open ones of one run. An
+// input file is read whole when it is opened and served from memory; an
+// output file replaces its target only when it is closed.
+#pragma once
+
+#include <array>
+#include <initializer_list>
+#include <memory>
+
+#include "console/core/channel.h"
+#include "console/core/types.h"
+#include "console/files/file_events.h"
+
+namespace console {
+
+// The write form of a value: a number without blanks, a Text in double quotes.
+Text write_form(const Value& value);
+
+class DataFiles {
+ public:
+  explicit DataFiles(FileEvents& events);
+  ~DataFiles();
+  DataFiles(const DataFiles&) = delete;
+  DataFiles& operator=(const DataFiles&) = delete;
+
+  void open_input(int number, const Text& name);
+  void open_output(int number, const Text& name);
+  void read_fields(int number, std::initializer_list<Target> targets);
+  void write_fields(int number, std::initializer_list<Value> values);
+  Channel& channel(int number);  // print statements to an open output file
+  void close(int number);
+
+  // The normal end closes every open file as close() does; it raises the
+  // error of the first file that cannot be closed (that file is dropped, the
+  // others stay open).
+  void close_all();
+  // The end after a fatal error or the break key: input files are closed, and
+  // every file open for output is dropped with its old content kept, so a
+  // record cut short by the failure never replaces a whole one.
+  void abandon_all();
+
+  static constexpr int highest_number = 255;
+
+ private:
+  class OpenFile;
+  using Slot = std::unique_ptr<OpenFile>;
+
+  Slot& slot_of(int number);
+  Slot& free_slot(int number);
+  Slot& open_slot(int number);
+  void close_slot(Slot& slot);
+
+  FileEvents& events_;
+  std::array<Slot, highest_number + 1> slots_;
+};
+
+}  // namespace console

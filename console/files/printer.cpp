@@ -1,0 +1,106 @@
+// The printer: the printer file in the current directory (LPT1 on Unix). It
+// may be a plain file, a link to a device or a FIFO a spooler reads; every
+// write is carried to the kernel before the statement ends.
+#include "console/files/printer.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+
+#include "console/core/run_error.h"
+#include "console/files/fd_write.h"
+#include "console/files/printer_file.h"
+
+namespace console {
+namespace {
+
+constexpr int printer_width = 80;
+
+int error_of_write_failure(int error) {
+  switch (error) {
+    case ENOSPC:
+      return err::out_of_paper;
+    case EPIPE:  // the reader of a FIFO has gone
+    case EIO:
+      return err::device_fault;
+    default:
+      return err::device_io_error;
+  }
+}
+
+// A device that accepts no byte for `patience` is not ready.
+void write_all(int fd, const Text& bytes, std::chrono::milliseconds patience) {
+  const WriteOutcome outcome = write_fully(fd, bytes, patience);
+  if (outcome.error == ETIMEDOUT) raise_run_error(err::device_timeout);
+  if (!outcome.ok()) raise_run_error(error_of_write_failure(outcome.error));
+}
+
+}  // namespace
+
+Printer::Printer(FileEvents& events, std::chrono::milliseconds patience)
+    : events_(events), patience_(patience) {}
+
+int Printer::width() const {
+  return printer_width;
+}
+
+void Printer::write(const Text& bytes) {
+  Text sent;
+  for (char byte : bytes) add_byte(sent, static_cast<unsigned char>(byte));
+  send(sent);
+}
+
+void Printer::end_line() {
+  Text sent;
+  add_waiting_line_end(sent);
+  column_ = 0;
+  send(sent + "\r\n");
+}
+
+void Printer::release() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  column_ = 0;
+  after_escape_ = false;
+  line_end_waits_ = false;
+}
+
+// Applies the column rules to one byte and adds what the device receives.
+// An ESC/P printer takes the byte after ESC "W" as its parameter, so an
+// automatic line end due after the "W" is sent after that byte instead.
+void Printer::add_byte(Text& sent, unsigned char byte) {
+  sent += static_cast<char>(byte);
+  const bool escape_w = after_escape_ && byte == 'W';
+  after_escape_ = byte == 27;
+  if (line_end_waits_) {
+    add_waiting_line_end(sent);
+  } else if (byte == '\r') {
+    sent += '\n';
+    column_ = 0;
+  } else if (byte == '\b') {
+    if (column_ > 0) --column_;
+  } else if (byte >= 32 && ++column_ == printer_width) {
+    column_ = 0;
+    if (escape_w) {
+      line_end_waits_ = true;
+    } else {
+      sent += "\r\n";
+    }
+  }
+}
+
+void Printer::add_waiting_line_end(Text& sent) {
+  if (!line_end_waits_) return;
+  sent += "\r\n";
+  line_end_waits_ = false;
+}
+
+void Printer::send(const Text& bytes) {
+  if (bytes.empty()) return;
+  if (fd_ < 0) fd_ = open_printer_file();
+  write_all(fd_, bytes, patience_);
+  events_.file_committed(printer_file_name);
+}
+
+}  // namespace console

@@ -1,0 +1,44 @@
+// The printer channel: the printer file in the current directory (LPT1 on
+// Unix, see printer_file.h), opened for appending on the first byte and kept
+// open to the end of the run.
+#pragma once
+
+#include <chrono>
+
+#include "console/core/channel.h"
+#include "console/files/file_events.h"
+
+namespace console {
+
+class Printer : public Channel {
+ public:
+  // How long a device may take no byte before it is "Device timeout".
+  static constexpr std::chrono::milliseconds default_patience = std::chrono::seconds(5);
+
+  explicit Printer(FileEvents& events, std::chrono::milliseconds patience = default_patience);
+  ~Printer() override { release(); }
+  Printer(const Printer&) = delete;
+  Printer& operator=(const Printer&) = delete;
+
+  int column() const override { return column_; }
+  int width() const override;
+  void write(const Text& bytes) override;
+  void end_line() override;
+
+  // Closes the printer at the end of the run (nothing happens if never opened).
+  void release();
+
+ private:
+  void add_byte(Text& sent, unsigned char byte);
+  void add_waiting_line_end(Text& sent);
+  void send(const Text& bytes);
+
+  FileEvents& events_;
+  const std::chrono::milliseconds patience_;
+  int fd_ = -1;
+  int column_ = 0;
+  bool after_escape_ = false;
+  bool line_end_waits_ = false;  // a full line that ended with ESC "W"
+};
+
+}  // namespace console

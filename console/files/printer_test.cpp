@@ -1,0 +1,128 @@
+#include "console/files/printer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/support/temp_dir.h"
+
+namespace console {
+namespace {
+
+using suite_testing::kMadeCurrent;
+using suite_testing::TempDir;
+
+class PrinterTest : public ::testing::Test {
+ protected:
+  Printer& printer() { return printer_; }
+  void release_printer() { printer_.release(); }
+
+  TempDir dir_{kMadeCurrent};
+  FileEvents no_events_;
+  Printer printer_{no_events_};
+};
+
+struct ChannelCase {
+  const char* name;
+  Text written;
+  bool then_end_line;
+  Text device_receives;
+  int column_after;
+};
+
+const Text eighty(80, 'x');
+// The double-width commands: ESC "W" and the byte 1 or 0.
+const Text wide_on = "\x1bW\x01";
+const Text wide_off = Text("\x1bW") + '\0';
+
+class PrinterBytes : public PrinterTest, public ::testing::WithParamInterface<ChannelCase> {};
+
+TEST_P(PrinterBytes, ReachTheDeviceByTheEndOfTheWrite) {
+  const ChannelCase& c = GetParam();
+  printer().write(c.written);
+  if (c.then_end_line) printer().end_line();
+  // Read before the printer is released: nothing may wait in a buffer.
+  EXPECT_EQ(dir_.read_file("LPT1"), c.device_receives);
+  EXPECT_EQ(printer().column(), c.column_after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Columns, PrinterBytes,
+    ::testing::Values(
+        ChannelCase{"PrintingBytesCount", "AB \x7f\xb0", false, "AB \x7f\xb0", 5},
+        ChannelCase{"EndLineIsCrLf", "AB", true, "AB\r\n", 0},
+        ChannelCase{"CrGetsAnLf", "AB\rC", false, "AB\r\nC", 1},
+        ChannelCase{"LfAndOtherControlsLeaveTheColumn", "AB\n\a\t\x1b\x01", false,
+                    "AB\n\a\t\x1b\x01", 2},
+        ChannelCase{"BackspaceTakesOneOffNotBelowZero", "AB\b\b\bC", false, "AB\b\b\bC", 1},
+        ChannelCase{"EscapeSequenceCountsOnlyTheW", wide_on + "AB" + wide_off, false,
+                    wide_on + "AB" + wide_off, 4},
+        ChannelCase{"LineOf81Wraps", eighty + "y", false, eighty + "\r\ny", 1},
+        ChannelCase{"LineOf80ThenEndLeavesAnEmptyLine", eighty, true, eighty + "\r\n\r\n", 0},
+        ChannelCase{"WInAnEscapeSequenceCountsTowardTheWrap", Text(75, 'x') + wide_on + "abcde",
+                    false, Text(75, 'x') + wide_on + "abcd\r\ne", 1},
+        // The byte after ESC "W" is its parameter: the line end waits for it.
+        ChannelCase{"WrapAfterEscWComesAfterItsParameter", Text(79, 'x') + wide_off + "ab", false,
+                    Text(79, 'x') + wide_off + "\r\nab", 2},
+        ChannelCase{"EscWParameterThenEndLineLeavesAnEmptyLine", Text(79, 'x') + wide_on, true,
+                    Text(79, 'x') + wide_on + "\r\n\r\n", 0},
+        ChannelCase{"EscWWithoutParameterThenEndLine", Text(79, 'x') + "\x1bW", true,
+                    Text(79, 'x') + "\x1bW\r\n\r\n", 0},
+        ChannelCase{"WWithoutEscapeWrapsAtOnce", Text(79, 'x') + "W\x01", false,
+                    Text(79, 'x') + "W\r\n\x01", 0},
+        ChannelCase{"BackspaceDelaysTheWrap", Text(79, 'x') + "\bab", false,
+                    Text(79, 'x') + "\bab\r\n", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Print statements write ESC, "W" and the parameter as three items; the
+// column reads 0 while the line end waits, so the parameter fits.
+TEST_F(PrinterTest, EscWSplitAcrossItemsStaysWhole) {
+  Channel& lpt = printer();
+  write_item(lpt, Text(79, 'x'), PrintSep::join);
+  write_item(lpt, Text(1, 27), PrintSep::join);
+  write_item(lpt, "W", PrintSep::join);
+  EXPECT_EQ(lpt.column(), 0);
+  write_item(lpt, Text(1, 0), PrintSep::newline);
+  EXPECT_EQ(dir_.read_file("LPT1"), Text(79, 'x') + wide_off + "\r\n\r\n");
+}
+
+TEST_F(PrinterTest, OpensOnTheFirstByteAndAppendsAcrossRuns) {
+  dir_.write_file("LPT1", "earlier run\r\n");
+  printer().write("");
+  EXPECT_EQ(dir_.read_file("LPT1"), "earlier run\r\n");
+  printer().write("ABC");
+  release_printer();
+  // The next run starts a fresh column and follows the earlier print-out.
+  EXPECT_EQ(printer().column(), 0);
+  printer().write("D");
+  printer().end_line();
+  EXPECT_EQ(dir_.read_file("LPT1"), "earlier run\r\nABCD\r\n");
+}
+
+TEST_F(PrinterTest, NothingIsCreatedUntilSomethingIsPrinted) {
+  printer().write("");
+  release_printer();
+  EXPECT_FALSE(std::filesystem::exists("LPT1"));
+}
+
+// Zones and the fit check are measured on the printer's own column, which
+// skips the escape bytes of a double-width command.
+TEST_F(PrinterTest, ItemsArePlacedOnThePrinterColumn) {
+  Channel& lpt = printer();
+  write_item(lpt, wide_on + "AB", PrintSep::zone);
+  write_item(lpt, Real64(-5), PrintSep::newline);
+  write_item(lpt, Text(76, 'x'), PrintSep::join);
+  write_item(lpt, Real32(1234), PrintSep::newline);
+  for (int i = 1; i <= 6; ++i) write_item(lpt, Real32(i), PrintSep::zone);
+  lpt.end_line();
+
+  const Text zone_rest(11, ' ');
+  Text expected = wide_on + "AB" + zone_rest + "-5 \r\n";
+  expected += Text(76, 'x') + "\r\n 1234 \r\n";
+  for (int i = 1; i <= 4; ++i) expected += " " + std::to_string(i) + " " + zone_rest;
+  expected += " 5 \r\n 6 " + zone_rest + "\r\n";
+  EXPECT_EQ(dir_.read_file("LPT1"), expected);
+}
+
+}  // namespace
+}  // namespace console

@@ -1,0 +1,79 @@
+// The seam between a console session and the machine it runs on. The Unix
+// terminal, the Unix transcript and the browser page are implementations of
+// Host; the session, the screen model, the line editor and the programs know
+// only this interface.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/files/file_events.h"
+
+namespace console {
+
+struct Program;
+
+struct WindowSize {
+  int rows = 0;
+  int cols = 0;
+};
+
+// What reading key bytes found.
+enum class KeyRead { bytes, none, ended };
+
+// Why a wait for keys returned.
+enum class WakeReason { keys, timeout, event };
+
+// Things that happened outside the key stream since the last look.
+struct HostEvents {
+  bool break_requested = false;  // SIGINT; the page's Break button
+  bool resized = false;          // the window changed size
+  bool resumed = false;          // continued after a stop: the screen must be drawn again
+};
+
+// A host hears of the files too (FileEvents): the page keeps a copy of each
+// one committed, the Unix host names a missing data file after the end.
+class Host : public FileEvents {
+ public:
+  virtual ~Host() = default;
+
+  // ---- Output sink
+  // True when the screen is drawn on a terminal; false for a transcript stream.
+  virtual bool screen_is_terminal() const = 0;
+  // False for a terminal that cannot move the cursor (TERM=dumb): it is drawn
+  // as lines, the answer echoed as typed.
+  virtual bool screen_moves_cursor() const { return true; }
+  // Carries screen bytes to the host; a failed write ends the program.
+  virtual void write_screen(std::string_view bytes) = 0;
+  virtual WindowSize window_size() = 0;
+
+  // ---- Key source
+  // Scripted keys end: a program that needs a key after them ends with error 62.
+  virtual bool keys_are_scripted() const = 0;
+  // Appends a bounded chunk of the key bytes available now, without blocking.
+  virtual KeyRead read_keys(std::string& bytes) = 0;
+  // Blocks until key bytes are available, an event is pending, or timeout_ms
+  // passes (-1: no limit). Nothing spins while it waits.
+  virtual WakeReason wait_for_keys(int timeout_ms) = 0;
+  virtual HostEvents take_events() = 0;
+
+  // ---- Clock
+  virtual std::int64_t now_ms() = 0;
+
+  // ---- Ending
+  // The bytes that leave the terminal as it was found, for an ending that
+  // cannot go through the session (a signal that kills the process).
+  virtual void set_restore_sequence(std::string_view /*bytes*/) {}
+  // Takes the host over for the program, and gives it back exactly as found.
+  virtual void begin() {}
+  virtual void end() {}
+  // Enters the program's terminal modes again after a stop.
+  virtual void resume() {}
+};
+
+// Runs `program` in one console session on `host`; returns the exit status:
+// 0 normal end, 1 fatal error, 130 break.
+int run_session(Host& host, const Program& program);
+
+}  // namespace console

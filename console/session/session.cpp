@@ -1,0 +1,352 @@
+// The session: one program's screen, keys and labels over a host, and the one
+// place every program ends.
+#include "console/session/session.h"
+
+#include <cstdio>
+#include <new>
+#include <vector>
+
+#include "console/core/answer.h"
+#include "console/files/fd_write.h"
+#include "console/session/program.h"
+
+namespace console {
+namespace {
+
+Session* g_session = nullptr;
+
+std::string hex4(unsigned value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04X", value & 0xFFFFu);
+  return text;
+}
+
+}  // namespace
+
+Session::Session(Host& host, const Program& program)
+    : host_(host),
+      program_(program),
+      out_([this](std::string_view bytes) { host_.write_screen(bytes); }),
+      keys_(host) {
+  if (host.screen_is_terminal() && !host.screen_moves_cursor()) {
+    dumb_view_.emplace(model_, out_);
+    model_.set_sink(&*dumb_view_);
+  } else if (host.screen_is_terminal()) {
+    view_.emplace(model_, out_);
+    model_.set_sink(&*view_);
+  } else {
+    transcript_.emplace(out_);
+    model_.set_sink(&*transcript_);
+  }
+}
+
+void Session::start() {
+  if (!view_) return;
+  const WindowSize size = host_.window_size();
+  view_->set_size(size.rows, size.cols);
+  flush();
+}
+
+void Session::begin_statement() {
+  if (ending_) return;
+  ++statements_;
+  empty_poll_before_ = false;
+  look_at_host_events();
+  if (!host_.keys_are_scripted()) {
+    keys_.take_waiting();
+    if (keys_.break_waiting()) take_break();
+  }
+}
+
+void Session::mark_label(int label) {
+  label_ = label;
+  statements_ = 0;
+}
+
+Text Session::poll_key() {
+  const bool block = empty_poll_before_;
+  begin_statement();
+  const std::optional<KeyEvent> key = take_key(block);
+  empty_poll_before_ = !key;
+  return key ? key_text(key->key) : Text();
+}
+
+Text Session::wait_key() {
+  begin_statement();
+  return key_text(take_key(true)->key);
+}
+
+void Session::input_values(const Text& prompt, bool question_mark,
+                           std::initializer_list<Target> targets) {
+  begin_statement();
+  std::vector<TargetKind> kinds;
+  for (const Target& target : targets) kinds.push_back(kind_of(target));
+  for (;;) {
+    model_.print(prompt);
+    if (question_mark) model_.print("? ");
+    const AnswerResult result = parse_answer(read_answer(), kinds);
+    if (const auto* values = std::get_if<std::vector<Value>>(&result)) {
+      std::size_t i = 0;
+      for (const Target& target : targets) assign(target, (*values)[i++]);
+      return;
+    }
+    redo_from_start(std::get<AnswerFault>(result));
+  }
+}
+
+// Nothing goes on while the window is too small to show it: a user must not
+// answer a question that the window hides.
+void Session::wait_until_window_fits() {
+  while (view_ && !view_->drawing() && !ending_) {
+    out_.flush();
+    keys_.wait_for_more();
+    if (keys_.break_waiting()) take_break();
+    look_at_host_events();
+  }
+}
+
+void Session::flush() {
+  wait_until_window_fits();
+  if (view_) view_->sync_cursor();
+  if (dumb_view_) dumb_view_->sync_cursor();
+  if (host_.screen_is_terminal()) host_.set_restore_sequence(terminal_ending());
+  out_.flush();
+}
+
+// What leaves the terminal as it was found, the cursor below what was written.
+std::string Session::terminal_ending() const {
+  if (view_) return view_->ending_sequence();
+  if (dumb_view_) return dumb_view_->ending_sequence();
+  return {};
+}
+
+void Session::look_at_host_events() {
+  if (follow_host_events().break_requested) take_break();
+}
+
+// After a stop the terminal gets the program's modes back; after a stop or a
+// resize the screen is drawn again.
+HostEvents Session::follow_host_events() {
+  const HostEvents events = host_.take_events();
+  if (events.resumed) host_.resume();
+  if ((events.resized || events.resumed) && view_) {
+    const WindowSize size = host_.window_size();
+    view_->set_size(size.rows, size.cols);
+  }
+  return events;
+}
+
+void Session::take_break() {
+  // The break during an answer shows "*Break*" at the answer's end.
+  if (editor_) editor_->show_final();
+  editor_ = nullptr;
+  throw ProgramEnding{ProgramEnding::Kind::brk};
+}
+
+// The next key; without `block` nothing when none is waiting.
+std::optional<KeyEvent> Session::take_key(bool block) {
+  for (;;) {
+    look_at_host_events();
+    keys_.take_waiting();
+    while (keys_.has_key()) {
+      KeyEvent event = keys_.next_key();
+      if (event.kind == KeyEvent::Kind::brk) take_break();
+      if (event.kind == KeyEvent::Kind::refused) {
+        model_.beep();
+        continue;
+      }
+      return event;
+    }
+    if (!block) return std::nullopt;
+    if (keys_.exhausted()) {
+      if (editor_) editor_->show_final();  // what was typed stays visible
+      editor_ = nullptr;
+      raise_run_error(err::input_past_end);
+    }
+    flush();
+    keys_.wait();
+  }
+}
+
+Text Session::read_answer() {
+  LineEditor editor(model_, answer_echo());
+  editor_ = &editor;
+  for (;;) {
+    const KeyEvent event = *take_key(true);
+    if (editor.key(event.key) == LineEditor::Outcome::accepted) break;
+  }
+  editor_ = nullptr;
+  editor.show_final();
+  model_.line_end();
+  return editor.answer();
+}
+
+LineEditor::Echo Session::answer_echo() const {
+  if (dumb_view_) return LineEditor::Echo::as_typed;
+  return view_ ? LineEditor::Echo::live : LineEditor::Echo::at_end;
+}
+
+void Session::redo_from_start(const AnswerFault& fault) {
+  if (fault.conversion_error != 0) {
+    model_.line_end();
+    model_.print(Text(run_error_message(fault.conversion_error)));
+  }
+  model_.line_end();
+  model_.print("Redo from start");
+  model_.line_end();
+}
+
+// ---- The endings ------------------------------------------------------------
+
+int Session::finish(ProgramEnding ending) {
+  ending_ = true;
+  editor_ = nullptr;
+  if (ending.kind == ProgramEnding::Kind::normal) close_files_for_normal_end(ending);
+  int status = 0;
+  try {
+    status = show_ending(ending);
+  } catch (const ProgramEnding& lost) {  // the screen itself failed meanwhile
+    ending = lost;
+    status = 1;
+  }
+  if (ending.kind != ProgramEnding::Kind::normal) {
+    // A record left half written by the failure must not replace the old file.
+    files_.abandon_all();
+    printer_.release();
+  }
+  if (const std::optional<ProgramEnding> lost = release_host(ending)) ending = *lost;
+  if (ending.kind == ProgramEnding::Kind::output_lost) {
+    report_write_error(program_.command, ending.error_number);
+    status = 1;
+  }
+  return status;
+}
+
+void Session::close_files_for_normal_end(ProgramEnding& ending) {
+  try {
+    files_.close_all();
+    printer_.release();
+  } catch (const ProgramEnding& late) {
+    ending = late;
+  }
+}
+
+// What the screen shows of the ending; returns the exit status.
+int Session::show_ending(const ProgramEnding& ending) {
+  switch (ending.kind) {
+    case ProgramEnding::Kind::normal:
+      return 0;
+    case ProgramEnding::Kind::output_lost:
+      return 1;
+    case ProgramEnding::Kind::error:
+      show_ending_line(error_message(ending.error_number), true);
+      return 1;
+    case ProgramEnding::Kind::brk:
+      keys_.discard_waiting();
+      show_ending_line("*Break*", false);
+      return 130;
+  }
+  return 1;
+}
+
+// The ending's line on the screen, then the pause. A window too small to draw
+// in gets the line as plain text once the terminal is restored, and no pause:
+// nothing it asks for could be seen.
+void Session::show_ending_line(const Text& line, bool own_row) {
+  if (own_row) model_.line_end();
+  model_.print(line);
+  if (own_row) model_.line_end();
+  if (view_ && !view_->drawing()) {
+    unseen_ending_ = line;
+    return;
+  }
+  pause_before_return();
+}
+
+Text Session::error_message(int number) const {
+  Text message(run_error_message(number));
+  message += " in ";
+  if (label_ >= 0) message += "line " + std::to_string(label_) + " of ";
+  message += "module ";
+  message += program_.module;
+  message += " at address " + hex4(label_ < 0 ? 0 : static_cast<unsigned>(label_)) + ':' +
+             hex4(statements_);
+  return message;
+}
+
+// "Hit any key", but only for a user at a terminal: a script must not hang.
+// A key, the end of the input or a break (SIGINT) ends the wait.
+void Session::pause_before_return() {
+  if (host_.keys_are_scripted() || !host_.screen_is_terminal()) return;
+  model_.line_end();
+  model_.print("Hit any key to return to system");
+  flush();
+  // Keys already on their way when the message appeared do not count.
+  const std::int64_t discard_until = host_.now_ms() + 500;
+  for (std::int64_t now = host_.now_ms(); now < discard_until; now = host_.now_ms()) {
+    host_.wait_for_keys(static_cast<int>(discard_until - now));
+    keys_.discard_waiting();
+    follow_host_events();
+    flush();
+  }
+  while (!keys_.has_key() && !keys_.exhausted()) {
+    keys_.wait();
+    const bool interrupted = follow_host_events().break_requested;
+    flush();
+    if (interrupted) break;
+  }
+  model_.line_end();
+}
+
+// The last of the screen (none once the screen's output has failed), then the
+// host as it was found. The screen's output failing here is the ending that
+// counts.
+std::optional<ProgramEnding> Session::release_host(const ProgramEnding& ending) {
+  std::optional<ProgramEnding> lost;
+  if (ending.kind != ProgramEnding::Kind::output_lost) {
+    try {
+      out_.append(terminal_ending());
+      if (!unseen_ending_.empty()) out_.append(unseen_ending_ + "\r\n");
+      out_.flush();
+    } catch (const ProgramEnding& failure) {
+      lost = failure;
+    }
+  }
+  host_.set_restore_sequence({});
+  host_.end();
+  return lost;
+}
+
+// ---- The running session --------------------------------------------------------
+
+void begin_statement() {
+  if (g_session) g_session->begin_statement();
+}
+
+const ScreenModel& screen_model() {
+  return g_session->model();
+}
+
+Session& current_session() {
+  return *g_session;
+}
+
+int run_session(Host& host, const Program& program) {
+  Session session(host, program);
+  g_session = &session;
+  host.begin();
+  ProgramEnding ending{ProgramEnding::Kind::normal};
+  try {
+    session.start();
+    program.body();
+  } catch (const ProgramEnding& caught) {
+    ending = caught;
+  } catch (const std::bad_alloc&) {
+    ending = ProgramEnding{ProgramEnding::Kind::error, err::out_of_memory};
+  }
+  const int status = session.finish(ending);
+  g_session = nullptr;
+  return status;
+}
+
+}  // namespace console

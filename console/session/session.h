@@ -1,0 +1,99 @@
+// One running program as the console sees it: its screen, keys, line labels
+// and ending, over whichever host runs it.
+#pragma once
+
+#include <initializer_list>
+#include <optional>
+
+#include "console/core/answer.h"
+#include "console/core/run_error.h"
+#include "console/core/types.h"
+#include "console/files/data_files.h"
+#include "console/files/printer.h"
+#include "console/screen/dumb_terminal.h"
+#include "console/screen/line_editor.h"
+#include "console/screen/output_buffer.h"
+#include "console/screen/screen.h"
+#include "console/screen/screen_channel.h"
+#include "console/screen/terminal_view.h"
+#include "console/screen/transcript.h"
+#include "console/session/host.h"
+#include "console/session/key_source.h"
+
+namespace console {
+
+struct Program;
+
+// Where every console statement starts: the statement is counted (the error
+// address names it) and a break the user asked for takes effect here.
+void begin_statement();
+
+// The screen model of the running program (for test drivers).
+const ScreenModel& screen_model();
+
+class Session;
+// The session of the running program.
+Session& current_session();
+
+class Session {
+ public:
+  Session(Host& host, const Program& program);
+
+  void start();
+  ScreenModel& model() { return model_; }
+  Host& host() { return host_; }
+  Channel& channel() { return channel_; }
+  DataFiles& files() { return files_; }
+  Printer& printer() { return printer_; }
+  void begin_statement();
+  void mark_label(int label);
+
+  // The key waiting, or the empty Text. The second empty poll in a row blocks
+  // until a key (or an event) arrives: a program polling in a loop sleeps.
+  Text poll_key();
+  Text wait_key();
+  void input_values(const Text& prompt, bool question_mark, std::initializer_list<Target> targets);
+
+  // Every ending comes here; returns the exit status.
+  int finish(ProgramEnding ending);
+
+ private:
+  void wait_until_window_fits();
+  void flush();
+  std::string terminal_ending() const;
+  void look_at_host_events();
+  HostEvents follow_host_events();
+  [[noreturn]] void take_break();
+  std::optional<KeyEvent> take_key(bool block);
+  Text read_answer();
+  LineEditor::Echo answer_echo() const;
+  void redo_from_start(const AnswerFault& fault);
+
+  // The endings.
+  void close_files_for_normal_end(ProgramEnding& ending);
+  int show_ending(const ProgramEnding& ending);
+  void show_ending_line(const Text& line, bool own_row);
+  Text error_message(int number) const;
+  void pause_before_return();
+  std::optional<ProgramEnding> release_host(const ProgramEnding& ending);
+
+  Host& host_;
+  const Program& program_;
+  OutputBuffer out_;
+  ScreenModel model_;
+  ScreenChannel channel_{model_};
+  std::optional<TerminalView> view_;
+  std::optional<DumbTerminalView> dumb_view_;
+  std::optional<Transcript> transcript_;
+  KeySource keys_;
+  DataFiles files_{host_};
+  Printer printer_{host_};
+  LineEditor* editor_ = nullptr;
+  int label_ = -1;
+  unsigned statements_ = 0;
+  bool empty_poll_before_ = false;
+  bool ending_ = false;
+  Text unseen_ending_;  // the ending's line, when the window was too small to show it
+};
+
+}  // namespace console

@@ -1,0 +1,140 @@
+#include "console/unix/unix_host.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+
+#include "console/core/run_error.h"
+#include "console/files/fd_write.h"
+#include "console/screen/dumb_terminal.h"
+#include "console/screen/terminal_view.h"
+#include "console/unix/signals.h"
+
+namespace console {
+namespace {
+
+// A reader of standard output may take its time (a pager waiting for its
+// user); only a failure ends the program.
+constexpr auto screen_patience = std::chrono::hours(24);
+
+bool same_terminal(int first, int second) {
+  struct stat a, b;
+  return ::fstat(first, &a) == 0 && ::fstat(second, &b) == 0 && a.st_rdev == b.st_rdev;
+}
+
+}  // namespace
+
+UnixHost::UnixHost()
+    : keys_scripted_(!::isatty(keys_fd)),
+      screen_on_terminal_(::isatty(screen_fd)),
+      dumb_terminal_(is_dumb_terminal(std::getenv("TERM") ? std::getenv("TERM") : "")) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+    wake_read_ = fds[0];
+    wake_write_ = fds[1];
+  }
+}
+
+UnixHost::~UnixHost() {
+  if (wake_read_ >= 0) ::close(wake_read_);
+  if (wake_write_ >= 0) ::close(wake_write_);
+}
+
+void UnixHost::write_screen(std::string_view bytes) {
+  const WriteOutcome outcome = write_fully(screen_fd, bytes, screen_patience);
+  if (!outcome.ok()) throw ProgramEnding{ProgramEnding::Kind::output_lost, outcome.error};
+}
+
+WindowSize UnixHost::window_size() {
+  winsize size{};
+  if (::ioctl(screen_fd, TIOCGWINSZ, &size) != 0)
+    return {TerminalView::min_rows, TerminalView::min_cols};
+  return {size.ws_row, size.ws_col};
+}
+
+KeyRead UnixHost::read_keys(std::string& bytes) {
+  if (keys_ended_) return KeyRead::ended;
+  pollfd input{keys_fd, POLLIN, 0};
+  if (::poll(&input, 1, 0) <= 0 || !(input.revents & (POLLIN | POLLHUP | POLLERR)))
+    return KeyRead::none;
+  char buffer[64];
+  const ssize_t n = ::read(keys_fd, buffer, sizeof buffer);
+  if (n > 0) {
+    bytes.append(buffer, static_cast<std::size_t>(n));
+    return KeyRead::bytes;
+  }
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return KeyRead::none;
+  keys_ended_ = true;  // an input that fails is an input that has ended
+  return KeyRead::ended;
+}
+
+WakeReason UnixHost::wait_for_keys(int timeout_ms) {
+  pollfd fds[2] = {{wake_read_, POLLIN, 0}, {keys_fd, POLLIN, 0}};
+  const nfds_t count = keys_ended_ ? 1 : 2;  // an ended input would be ready forever
+  const int ready = ::poll(fds, count, timeout_ms);
+  if (ready == 0) return WakeReason::timeout;
+  if (ready < 0) {
+    if (errno == EINTR) return WakeReason::event;
+    keys_ended_ = true;
+    return WakeReason::keys;
+  }
+  if (fds[0].revents & POLLIN) {
+    drain_wake_pipe();
+    return WakeReason::event;
+  }
+  return WakeReason::keys;
+}
+
+HostEvents UnixHost::take_events() {
+  return signals::take_events();
+}
+
+std::int64_t UnixHost::now_ms() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+void UnixHost::set_restore_sequence(std::string_view bytes) {
+  if (screen_on_terminal_) signals::set_restore_sequence(screen_fd, bytes);
+}
+
+void UnixHost::begin() {
+  // Before the terminal changes, so that no signal can leave it changed.
+  signals::install(wake_write_);
+  const bool keys_on_terminal = keys_modes_.active();
+  const bool screen_on_terminal = screen_modes_.active();
+  if (keys_on_terminal && screen_on_terminal && same_terminal(keys_fd, screen_fd)) {
+    keys_modes_.enter(TerminalRole::keys_and_screen);
+  } else {
+    if (keys_on_terminal) keys_modes_.enter(TerminalRole::keys);
+    if (screen_on_terminal) screen_modes_.enter(TerminalRole::screen);
+  }
+  signals::watch_modes(&keys_modes_, &screen_modes_);
+}
+
+void UnixHost::end() {
+  signals::forget_terminal();
+  keys_modes_.restore();
+  screen_modes_.restore();
+}
+
+void UnixHost::resume() {
+  keys_modes_.reenter();
+  screen_modes_.reenter();
+}
+
+void UnixHost::drain_wake_pipe() {
+  char sink[64];
+  while (::read(wake_read_, sink, sizeof sink) > 0) {
+  }
+}
+
+}  // namespace console

@@ -1,0 +1,58 @@
+// The console on a Unix host: the screen on standard output (drawn on a
+// terminal, or a transcript stream into a pipe or file), keys from standard
+// input (a terminal, or scripted bytes), the signals, and the terminal modes.
+#pragma once
+
+#include <string>
+
+#include "console/session/host.h"
+#include "console/unix/terminal_modes.h"
+
+namespace console {
+
+class UnixHost : public Host {
+ public:
+  UnixHost();
+  ~UnixHost() override;
+  UnixHost(const UnixHost&) = delete;
+  UnixHost& operator=(const UnixHost&) = delete;
+
+  bool screen_is_terminal() const override { return screen_on_terminal_; }
+  bool screen_moves_cursor() const override { return !dumb_terminal_; }
+  void write_screen(std::string_view bytes) override;
+  WindowSize window_size() override;
+
+  bool keys_are_scripted() const override { return keys_scripted_; }
+  KeyRead read_keys(std::string& bytes) override;
+  WakeReason wait_for_keys(int timeout_ms) override;
+  HostEvents take_events() override;
+
+  std::int64_t now_ms() override;
+
+  void data_file_missing(const std::string& name) override { missing_data_file_ = name; }
+  // The data file an open did not find, or "": named on standard error after the end.
+  const std::string& missing_data_file() const { return missing_data_file_; }
+
+  void set_restore_sequence(std::string_view bytes) override;
+  void begin() override;
+  void end() override;
+  void resume() override;
+
+ private:
+  static constexpr int keys_fd = 0;
+  static constexpr int screen_fd = 1;
+
+  void drain_wake_pipe();
+
+  const bool keys_scripted_;
+  const bool screen_on_terminal_;
+  const bool dumb_terminal_;
+  bool keys_ended_ = false;
+  TerminalModes keys_modes_{keys_fd};
+  TerminalModes screen_modes_{screen_fd};
+  int wake_read_ = -1;
+  int wake_write_ = -1;
+  std::string missing_data_file_;
+};
+
+}  // namespace console
