@@ -1,7 +1,7 @@
 # What the browser build and web_rows, projects of their own, take from the
 # main build's top CMakeLists.txt: the programs of its one
 # set(SUITE_PROGRAMS ...) line, and the version of its project() line.
-# Included before project(), which takes SUITE_VERSION.
+# It can be included before project(), which may take SUITE_VERSION.
 get_filename_component(suite_root ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)
 file(STRINGS ${suite_root}/CMakeLists.txt programs_line REGEX "^set\\(SUITE_PROGRAMS ")
 string(REGEX REPLACE "^set\\(SUITE_PROGRAMS (.*)\\)$" "\\1" SUITE_PROGRAMS "${programs_line}")

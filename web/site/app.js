@@ -159,7 +159,9 @@ function pageKeys(term) {
     const copyKey = event.ctrlKey && event.key.toLowerCase() === 'c';
     if (copyKey && (event.shiftKey || term.hasSelection())) {
       event.preventDefault();
-      if (term.hasSelection()) navigator.clipboard.writeText(term.getSelection());
+      // A browser that refuses the clipboard copies nothing, as a terminal
+      // without one would.
+      if (term.hasSelection()) navigator.clipboard.writeText(term.getSelection()).catch(() => {});
       term.clearSelection();
       return false;
     }

@@ -4,7 +4,6 @@
 const KEY_BYTES = {
   Enter: '\r',
   Backspace: '\x7f',
-  Tab: '\t',
   Escape: '\x1b',
   ArrowUp: '\x1b[A',
   ArrowDown: '\x1b[B',
