@@ -32,6 +32,7 @@ export class Session {
     this.status = null;
     this.folder = null;
     this.abandoned = false;
+    this.loadingFiles = false;  // the first wait, until the stored files are in
     this.drawn = null;  // resolved when the program first waits with its screen drawn
     this.whenDrawn = new Promise((resolve) => (this.drawn = resolve));
   }
@@ -46,7 +47,8 @@ export class Session {
   }
 
   noteDrawn() {
-    if ((this.wakeUp || this.status !== null) && !this.writesPending) this.drawn();
+    const waiting = this.wakeUp || this.loadingFiles || this.status !== null;
+    if (waiting && !this.writesPending) this.drawn();
   }
 
   takeKeys(capacity) {
@@ -65,7 +67,14 @@ export class Session {
   // only after its first screen.
   waitForInput(timeoutMs, wakeUp) {
     if (this.abandoned) return undefined;
-    if (!this.folder.loaded) return this.folder.load().then(() => this.waitForInput(timeoutMs, wakeUp));
+    if (!this.folder.loaded) {
+      this.loadingFiles = true;
+      this.noteDrawn();
+      return this.folder.load().then(() => {
+        this.loadingFiles = false;
+        this.waitForInput(timeoutMs, wakeUp);
+      });
+    }
     if (this.keys.length) return wakeUp(0);
     if (this.breakRequested) return wakeUp(2);
     this.wakeUp = wakeUp;
