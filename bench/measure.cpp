@@ -600,9 +600,8 @@ std::map<std::string, double> read_figures(const std::string& path) {
   std::ifstream in(path);
   if (!in) throw std::runtime_error("no browser figures in " + path);
   std::map<std::string, double> figures;
-  std::string name;
-  double value;
-  while (in >> name >> value) figures[name] = value;
+  std::string name, value;  // strtod reads "Infinity" too
+  while (in >> name >> value) figures[name] = std::stod(value);
   return figures;
 }
 

@@ -1,8 +1,8 @@
 // The page: a launcher of the six programs, the screen (xterm.js at 80 x 25)
 // on which they run, and the Files and Printer panels. Each program's first
 // screen is in the HTML; the live program takes over its rows once it has
-// drawn them, and the keys typed before then go to it in order.
-import { Terminal } from './xterm.mjs';
+// drawn them, and the keys typed before then go to it in order. xterm.js is
+// evaluated only after the first screen is painted, so as not to delay it.
 import { prepare, sharedStore } from './session.js';
 import { keyBytes } from './keys.js';
 import { DATA_FILES, PRINTER_FILE, samples } from './storage.js';
@@ -205,10 +205,15 @@ function fitScreen(term) {
   fit();
 }
 
+function afterFirstPaint() {
+  return new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
+}
+
 async function start() {
   const early = self.satkitEarlyKeys;
   const prepared = self.satkitPrepared ?? prepare();
-  await document.fonts.load(FONT);
+  await afterFirstPaint();
+  const [{ Terminal }] = await Promise.all([import('./xterm.mjs'), document.fonts.load(FONT)]);
   const term = new Terminal({
     cols: 80,
     rows: 25,

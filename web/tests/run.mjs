@@ -668,9 +668,10 @@ function paintTimes(page) {
   return page.evaluate(() => new Promise((done) => {
     const times = {
       painted: performance.getEntriesByName('first-contentful-paint')[0]?.startTime,
-      live: performance.getEntriesByName('satkit-live')[0]?.startTime,
+      live: performance.getEntriesByName('satkit-live')[0]?.startTime ?? Infinity,
     };
-    const timeout = setTimeout(() => done(times), 500);
+    // A first screen never painted is one painted infinitely late.
+    const timeout = setTimeout(() => done({ ...times, prompt: Infinity }), 500);
     new PerformanceObserver((list) => {
       clearTimeout(timeout);
       done({ ...times, prompt: list.getEntries()[0].renderTime });
