@@ -128,7 +128,7 @@ std::string failure_text(const std::string& what, int error) {
 // How long lptpdf waits for a program to finish the print-out it is writing.
 constexpr std::chrono::seconds kPrinterPatience(10);
 // Where a long conversion shows how far it has come.
-constexpr std::chrono::seconds kProgressAfter(1);
+constexpr std::chrono::milliseconds kProgressAfter(500);
 constexpr std::chrono::milliseconds kProgressEvery(250);
 constexpr std::size_t kBlock = 1 << 16;
 
@@ -329,10 +329,9 @@ class Progress {
     drawn_ = true;
     constexpr double kMegabyte = 1 << 20;
     if (total_ > 0) {
-      std::fprintf(stderr, "\rlptpdf: %.0f of %.0f MB converted", done / kMegabyte,
-                   total_ / kMegabyte);
+      std::fprintf(stderr, "\rlptpdf: %d%% converted", static_cast<int>(done * 100 / total_));
     } else {
-      std::fprintf(stderr, "\rlptpdf: %.0f MB converted", done / kMegabyte);
+      std::fprintf(stderr, "\rlptpdf: %.1f MB converted", done / kMegabyte);
     }
   }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/pty_session.h"
 #include "tests/support/scripted_run.h"
 #include "tests/support/temp_dir.h"
 
@@ -522,6 +523,25 @@ TEST_F(Lptpdf, ABigPrintOutConvertsInBoundedMemory) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(dir.read_file("LPT1.pdf").substr(0, 5), "%PDF-");
   }
+}
+
+// A conversion that runs long shows how far it has come on a terminal's
+// standard error, and takes the line away at its end; a log file gets none.
+// Standard input that keeps coming makes it long.
+TEST_F(Lptpdf, ALongConversionShowsItsProgressOnATerminal) {
+  const std::string slow_input =
+      "(printf 'A\\r\\n'; sleep 0.6; printf 'B\\r\\n') | exec \"$0\" -o out.pdf -";
+  suite_testing::PtySession term({"/bin/sh", "-c", slow_input, program_path("lptpdf").string()},
+                                 dir.path());
+  EXPECT_EQ(term.wait_exit(), 0);
+  EXPECT_NE(term.raw_output().find("\rlptpdf: 0.0 MB converted"), std::string::npos)
+      << term.raw_output();
+  EXPECT_EQ(term.row(0), "") << "the progress line is taken away";
+
+  const RunResult logged =
+      run_command({"/bin/sh", "-c", slow_input, program_path("lptpdf")}, "", dir.path(), 2s);
+  EXPECT_EQ(logged.status, 0);
+  EXPECT_EQ(logged.err, "");
 }
 
 }  // namespace
