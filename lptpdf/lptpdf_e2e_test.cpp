@@ -523,6 +523,14 @@ TEST_F(Lptpdf, ABigPrintOutConvertsInBoundedMemory) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(dir.read_file("LPT1.pdf").substr(0, 5), "%PDF-");
   }
+  // With too little memory for anything it says so and fails, never aborts.
+  const RunResult starved = run_command(
+      {"/bin/sh", "-c", "ulimit -d 500 && exec \"$0\" -o small.pdf", program_path("lptpdf")}, "",
+      dir.path(), 2s);
+  EXPECT_EQ(starved.status, 1);
+  EXPECT_TRUE(std::regex_match(starved.err, std::regex("lptpdf: (.*: )?out of memory\n")))
+      << starved.err;
+  EXPECT_FALSE(dir.exists("small.pdf"));
 }
 
 // A conversion that runs long shows how far it has come on a terminal's
