@@ -33,12 +33,15 @@ Turns the printer file of the satkit programs into PDF pages, laid out as a
 dot-matrix printer prints it: 80 columns, 66 lines a page, double width where
 the file switches it on.
 
-  INPUT           the printer file (default LPT1; - reads standard input)
+  INPUT           the printer file, a regular file (default LPT1; - reads
+                  standard input)
   -o OUTPUT       the PDF to write (default INPUT.pdf beside INPUT, LPT1.pdf
                   for standard input; - writes standard output)
   --paper SIZE    a4 (default) or letter
-  --tear-off      once the PDF is complete, empty INPUT, so the next PDF starts
-                  with the next print-out
+  --tear-off      once the PDF is complete, remove what it holds from the
+                  printer file LPT1, so the next PDF starts with the next
+                  print-out; without -o it never replaces an earlier PDF
+                  (LPT1_0002.pdf, ...) and shows the name it wrote
   --help          show this help and end
   --version       show the version and end
 
