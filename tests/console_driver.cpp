@@ -32,7 +32,7 @@ std::ofstream open_dump() {
 // scrolled, its cursor (row, column, pending wrap) and its 25 rows in UTF-8.
 void dump_screen_model() {
   std::ofstream out = open_dump();
-  const console::ScreenModel& model = console::screen_model();
+  const console::ScreenModel& model = console::current_session().model();
   out << "scrolls " << model.scroll_count() << '\n'
       << "cursor " << model.cursor_row() << ' ' << model.cursor_col() << ' ' << model.pending_wrap()
       << '\n';

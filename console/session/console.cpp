@@ -8,8 +8,9 @@ namespace console {
 namespace {
 
 Session& statement_session() {
-  begin_statement();
-  return current_session();
+  Session& session = current_session();
+  session.begin_statement();
+  return session;
 }
 
 }  // namespace
@@ -23,12 +24,12 @@ void print_using(const Text& pattern, const Value& value, PrintSep sep) {
 }
 
 void print_item(Channel& channel, const Value& value, PrintSep sep) {
-  begin_statement();
+  statement_session();
   write_item(channel, value, sep);
 }
 
 void print_using(Channel& channel, const Text& pattern, const Value& value, PrintSep sep) {
-  begin_statement();
+  statement_session();
   write_using(channel, pattern, value, sep);
 }
 
