@@ -36,14 +36,17 @@ class TerminalEditBytes : public ::testing::Test {
 
   // What reaches the terminal for the keys, the cursor placed as before a wait.
   std::string sent_for(const std::vector<Key>& keys) {
-    out_.flush();  // to no file: only what follows is kept
+    out_.flush();
+    sent_.clear();  // only what follows is kept
     for (const Key key : keys) editor_->key(key);
     view_.sync_cursor();
-    return out_.pending();
+    out_.flush();
+    return sent_;
   }
 
+  std::string sent_;
   ScreenModel model_;
-  OutputBuffer out_;
+  OutputBuffer out_{[this](std::string_view bytes) { sent_ += bytes; }};
   TerminalView view_{model_, out_};
   std::optional<LineEditor> editor_;
 };

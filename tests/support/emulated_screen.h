@@ -2,7 +2,7 @@
 // bytes a drawer sends, without a pseudo-terminal. PtySession reads its program through one.
 //
 //   EmulatedScreen term;                       // 80 x 25, UTF-8
-//   term.feed(out.pending());
+//   term.feed(bytes);                            // what a drawer sent
 //   EXPECT_EQ(term.row(1), "Name? abc");
 //   EXPECT_EQ(term.cursor(), (CursorPos{1, 10}));
 #pragma once
