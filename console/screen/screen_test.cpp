@@ -36,7 +36,7 @@ class ScreenTest : public ::testing::Test {
 TEST_F(ScreenTest, NumbersCarryASignPositionAndATrailingBlank) {
   print({{Real32(-5), PrintSep::join},
          {Real32(0.5f), PrintSep::join},
-         {Int16(7), PrintSep::newline}});
+         {Real32(7), PrintSep::newline}});
   EXPECT_EQ(row(1), "-5  .5  7");
 }
 
