@@ -35,7 +35,6 @@ class Session {
 
   void start();
   ScreenModel& model() { return model_; }
-  Host& host() { return host_; }
   Channel& channel() { return channel_; }
   DataFiles& files() { return files_; }
   Printer& printer() { return printer_; }

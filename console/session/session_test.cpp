@@ -87,6 +87,14 @@ TEST(Session, ATypedAnswerIsTakenAndARefusedOneAskedAgain) {
               (Rows{"Number? abc", "", "Redo from start", "Number? 2.5", " 2.5"}));
   }
   {
+    SCOPED_TRACE("on a terminal that cannot move the cursor: rows as lines");
+    FakeHost host(FakeHost::Screen::dumb_terminal);
+    host.type("abc\r2.5\r");
+    EXPECT_EQ(run_body(host, ask_number), 0);
+    EXPECT_EQ(host.screen_bytes(),
+              "Number? abc\r\n\r\nRedo from start\r\nNumber? 2.5\r\n 2.5 \r\n");
+  }
+  {
     SCOPED_TRACE("as a transcript, the answer echoed once it is accepted");
     FakeHost host(FakeHost::Screen::transcript, FakeHost::Keys::scripted);
     host.type("1e39\r2.5\r");
@@ -105,6 +113,20 @@ TEST(Session, KeysArriveAsTheHostDeliversThemAndALoneEscWaitsForItsSequence) {
   EXPECT_EQ(run_body(host, ask_name), 0);
   EXPECT_EQ(seen(), "cd");
   EXPECT_GE(host.clock_ms(), 30);
+}
+
+// The binding of the statements is for the programs: a Session runs without it.
+TEST(Session, ASessionOfItsOwnAsksAndEndsWithoutRunSession) {
+  FakeHost host(FakeHost::Screen::transcript, FakeHost::Keys::scripted);
+  host.type("7\r");
+  const Program program{"session_test", "SESSION ", "Runs a test body.", nullptr};
+  Session session(host, program);
+  session.start();
+  Real32 number = 0;
+  session.input_values("Number", true, {&number});
+  EXPECT_EQ(number, 7);
+  EXPECT_EQ(session.finish(ProgramEnding{ProgramEnding::Kind::normal}), 0);
+  EXPECT_EQ(host.screen_bytes(), "Number? 7\n");
 }
 
 // ---- Endings ----------------------------------------------------------------------------
