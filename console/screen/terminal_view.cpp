@@ -1,4 +1,5 @@
 #include "console/screen/terminal_view.h"
+
 #include <algorithm>
 
 #include "console/core/cp437.h"
