@@ -56,7 +56,7 @@ class FakeHost : public console::Host {
   const std::vector<std::string>& committed_files() const { return committed_; }
   const std::string& missing_data_file() const { return missing_; }
   std::int64_t clock_ms() const { return now_; }
-  bool taken_over() const { return began_ && !ended_; }
+  // The session took the host over and gave it back.
   bool given_back() const { return began_ && ended_; }
 
   // ---- console::Host
