@@ -1,5 +1,6 @@
 // The answer line: edited in place on the screen model, key by key. Pure:
-// the keys come from the caller, the echo goes to the screen model.
+// the keys come from the caller, the echo goes to the screen model, where an
+// edit redraws only the cells it changes.
 #pragma once
 
 #include <cstddef>
