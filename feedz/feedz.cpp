@@ -7,9 +7,9 @@
 
 namespace {
 
+using console::ask;
 using console::chosen_entry;
 using console::clear_screen;
-using console::input_values;
 using console::line_label;
 using console::no_line_label;
 using console::print_line;
@@ -19,18 +19,9 @@ using console::Real32;
 using console::Text;
 using console::wait_key;
 
-Real32 menu_choice;
-Real32 first_answer;
-Real32 second_answer;
-Real32 result;
-
 // ---- Shared steps -----------------------------------------------------------
 
-void ask(const Text& prompt, Real32& answer) {
-  input_values(prompt, true, {&answer});
-}
-
-void show_result(const Text& pattern) {
+void show_result(const Text& pattern, Real32 result) {
   print_using(pattern, result, PrintSep::newline);
 }
 
@@ -58,13 +49,15 @@ void parallel_impedance_screen() {
   print_line();
   print_line("Parallel lines and unknown Z:");
   print_line();
-  ask("Enter spacing in inches: ", first_answer);
+  Real32 spacing = 0;
+  ask("Enter spacing in inches: ", true, &spacing);
   print_line();
-  ask("Enter diameter of conductor in inches: ", second_answer);
-  result = feedz::parallel_impedance(first_answer, second_answer);
+  Real32 diameter = 0;
+  ask("Enter diameter of conductor in inches: ", true, &diameter);
+  const Real32 impedance = feedz::parallel_impedance(spacing, diameter);
   print_line();
   print_line("Z= ");
-  show_result("     ###.##");
+  show_result("     ###.##", impedance);
   print_line();
   print_line("ENTER for menu");
 }
@@ -73,12 +66,14 @@ void parallel_diameter_screen() {
   print_line();
   print_line("Parallel lines and unknown conductor diameter: ");
   print_line();
-  ask("Enter desired Z (in ohms): ", first_answer);
+  Real32 impedance = 0;
+  ask("Enter desired Z (in ohms): ", true, &impedance);
   print_line();
-  ask("Enter spacing of conductors: ", second_answer);
-  result = feedz::parallel_diameter(first_answer, second_answer);
+  Real32 spacing = 0;
+  ask("Enter spacing of conductors: ", true, &spacing);
+  const Real32 diameter = feedz::parallel_diameter(impedance, spacing);
   print_line("Conductor diameter is: ");
-  show_result("                   ###.##");
+  show_result("                   ###.##", diameter);
   print_line("ENTER for menu");
 }
 
@@ -86,12 +81,14 @@ void parallel_spacing_screen() {
   print_line();
   print_line("Parallel lines and unknown conductor spacing: ");
   print_line();
-  ask("Enter desired Z (in ohms): ", first_answer);
+  Real32 impedance = 0;
+  ask("Enter desired Z (in ohms): ", true, &impedance);
   print_line();
-  ask("Enter diameter of conductors: ", second_answer);
-  result = feedz::parallel_spacing(first_answer, second_answer);
+  Real32 diameter = 0;
+  ask("Enter diameter of conductors: ", true, &diameter);
+  const Real32 spacing = feedz::parallel_spacing(impedance, diameter);
   print_line("Conductor spacing is: ");
-  show_result("                      ###.##");
+  show_result("                      ###.##", spacing);
   print_line();
   print_line("ENTER for menu");
 }
@@ -99,13 +96,15 @@ void parallel_spacing_screen() {
 void coax_impedance_screen() {
   print_line("Coaxial line and unknown Z: ");
   print_line();
-  ask("Enter ID of outer conductor in inches: ", first_answer);
+  Real32 outer_id = 0;
+  ask("Enter ID of outer conductor in inches: ", true, &outer_id);
   print_line();
-  ask("Enter OD of inner conductor in inches: ", second_answer);
-  result = feedz::coax_impedance(first_answer, second_answer);
+  Real32 inner_od = 0;
+  ask("Enter OD of inner conductor in inches: ", true, &inner_od);
+  const Real32 impedance = feedz::coax_impedance(outer_id, inner_od);
   print_line();
   print_line("Z= ");
-  show_result("###.##");
+  show_result("###.##", impedance);
   print_line();
   print_line("Enter for menu");
 }
@@ -113,13 +112,15 @@ void coax_impedance_screen() {
 void coax_inner_diameter_screen() {
   print_line("   Coaxial line and unknown center conductor (OD).");
   print_line();
-  ask("Enter desired Z (in ohms): ", first_answer);
+  Real32 impedance = 0;
+  ask("Enter desired Z (in ohms): ", true, &impedance);
   print_line();
-  ask("Enter ID of outer conductor in inches: ", second_answer);
-  result = feedz::coax_inner_diameter(first_answer, second_answer);
+  Real32 outer_id = 0;
+  ask("Enter ID of outer conductor in inches: ", true, &outer_id);
+  const Real32 inner_od = feedz::coax_inner_diameter(impedance, outer_id);
   print_line();
   print_line("INNER conductor outside diameter is:");
-  show_result("                                 ###.##");
+  show_result("                                 ###.##", inner_od);
   print_line();
   print_line();
   print_line("Enter for menu");
@@ -129,13 +130,15 @@ void coax_outer_diameter_screen() {
   print_line();
   print_line("Coaxial line and unknown outer conductor");
   print_line();
-  ask("Enter desired Z (in ohms): ", first_answer);
+  Real32 impedance = 0;
+  ask("Enter desired Z (in ohms): ", true, &impedance);
   print_line();
-  ask("Enter OD of inner conductor in inches: ", second_answer);
-  result = feedz::coax_outer_diameter(first_answer, second_answer);
+  Real32 inner_od = 0;
+  ask("Enter OD of inner conductor in inches: ", true, &inner_od);
+  const Real32 outer_id = feedz::coax_outer_diameter(impedance, inner_od);
   print_line();
   print_line("OUTER conductor inside diameter is:");
-  show_result("                                       ###.##");
+  show_result("                                       ###.##", outer_id);
   print_line();
   print_line();
   print_line("Enter for menu");
@@ -160,7 +163,7 @@ constexpr Operation kOperations[] = {
 };
 
 // A number the menu does not list runs the first operation, after a blank line.
-const Operation& chosen_operation() {
+const Operation& chosen_operation(Real32 menu_choice) {
   if (const Operation* operation = chosen_entry(menu_choice, kOperations)) {
     return *operation;
   }
@@ -183,8 +186,9 @@ void menu_pass() {
   no_line_label();
   clear_screen();
   show_menu();
-  ask("    ENTER NUMBER:  ", menu_choice);
-  run_operation(chosen_operation());
+  Real32 menu_choice = 0;
+  ask("    ENTER NUMBER:  ", true, &menu_choice);
+  run_operation(chosen_operation(menu_choice));
 }
 
 void body() {
