@@ -44,7 +44,8 @@ using mode_events::show_instructions_and_wait;
 constexpr int kSettingsFile = 1;
 constexpr const char* kSettingsName = "EVTCAST.DAT";
 
-// The record of EVTCAST.DAT, fields in file order.
+// The record of EVTCAST.DAT, fields in file order: the one state the screens
+// of a run share, from the settings screen to the last event.
 struct EvtcastSettings {
   Real64 stored_correction = 0;
   std::array<Real64, 4> ma_counts{};
