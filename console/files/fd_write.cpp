@@ -1,36 +1,23 @@
 #include "console/files/fd_write.h"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "console/files/fd_wait.h"
+
 namespace console {
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// Waits until fd takes bytes again; false when the deadline has passed.
-bool wait_until_writable(int fd, Clock::time_point deadline) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-  if (left.count() <= 0) return false;
-  pollfd entry{fd, POLLOUT, 0};
-  ::poll(&entry, 1, static_cast<int>(left.count()) + 1);
-  return true;
-}
-
-}  // namespace
 
 WriteOutcome write_fully(int fd, std::string_view bytes, std::chrono::milliseconds patience) {
   std::size_t done = 0;
-  auto deadline = Clock::now() + patience;
+  auto deadline = WriteClock::now() + patience;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
-      deadline = Clock::now() + patience;
+      deadline = WriteClock::now() + patience;
     } else if (n == 0) {
       return {ENOSPC};
     } else if (errno == EINTR) {

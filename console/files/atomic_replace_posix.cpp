@@ -1,11 +1,10 @@
-#include "console/files/atomic_replace.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "console/files/atomic_replace.h"
 #include "console/files/paths.h"
 
 namespace console {
