@@ -29,6 +29,10 @@ TEST(MeanMotionCorrection, EachStepStoresItsValueForTheNextStep) {
       // Hours without days: the period is a quarter of a day; no correction keeps M0.
       {14.2963, 0, 6, 0, 0x1.92e6c56dcaa26p+6, 0x1.c97b4a2339c0fp+1, 0, 0, 0x1.92e6c56dcaa26p+6,
        14.2963},
+      // A day and an hour: the length is summed before the product, which the
+      // sum of the two products, or the hours times M0 over 24, would not give.
+      {14.2963, 1, 1, -20, 0x1.92e6c56dcaa26p+6, 0x1.dc8b17e4b17e6p+3, -0x1.57cf2a2de6f0fp+0,
+       -0x1.6ebad7a86dcddp-6, 0x1.92cfd9c0501b8p+6, 0x1.c995522d5ca5bp+3},
       // A negative correction, computed with as typed.
       {13.52, 7, 5, -12.5, 0x1.aa0916b8ce031p+6, 0x1.85d3a06d3a06dp+6, -0x1.06ae4c28f174dp-3,
        -0x1.1831624dce5a7p-9, 0x1.aa06e65609677p+6, 0x1.b0a6101fdc98cp+3},
