@@ -55,8 +55,4 @@ void raise_run_error(int number) {
   throw ProgramEnding{ProgramEnding::Kind::error, number};
 }
 
-void end_program() {
-  throw ProgramEnding{ProgramEnding::Kind::normal, 0};
-}
-
 }  // namespace console

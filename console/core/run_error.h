@@ -19,9 +19,6 @@ std::string_view run_error_message(int number);
 // Shows the message and ends the program; it does not return.
 [[noreturn]] void raise_run_error(int number);
 
-// The normal end: closes the files, releases the printer, exit status 0.
-[[noreturn]] void end_program();
-
 namespace err {
 inline constexpr int illegal_function_call = 5;
 inline constexpr int overflow = 6;

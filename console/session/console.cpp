@@ -59,6 +59,10 @@ void input_values(const Text& prompt, bool question_mark, std::initializer_list<
   current_session().input_values(prompt, question_mark, targets);
 }
 
+void ask(const Text& prompt, bool question_mark, Target answer) {
+  input_values(prompt, question_mark, {answer});
+}
+
 Text poll_key() {
   return current_session().poll_key();
 }
