@@ -102,6 +102,7 @@ void Session::input_values(const Text& prompt, bool question_mark,
 // answer a question that the window hides.
 void Session::wait_until_window_fits() {
   while (view_ && !view_->drawing() && !ending_) {
+    printer_.end_print_out();
     out_.flush();
     keys_.wait_for_more();
     if (keys_.break_waiting()) take_break();
@@ -149,6 +150,7 @@ void Session::take_break() {
 
 // The next key; without `block` nothing when none is waiting.
 std::optional<KeyEvent> Session::take_key(bool block) {
+  printer_.end_print_out();  // a print-out ends where the program looks for a key
   for (;;) {
     look_at_host_events();
     keys_.take_waiting();
