@@ -205,6 +205,18 @@ function fitScreen(term) {
   fit();
 }
 
+// xterm.js's style sheet, which the first screen does not wait for.
+function xtermStyle() {
+  const link = document.createElement('link');
+  link.rel = 'stylesheet';
+  link.href = 'xterm.css';
+  document.head.append(link);
+  return new Promise((done, fail) => {
+    link.onload = done;
+    link.onerror = () => fail(new Error('xterm.css did not load'));
+  });
+}
+
 function afterFirstPaint() {
   return new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
 }
@@ -213,7 +225,7 @@ async function start() {
   const early = self.satkitEarlyKeys;
   const prepared = self.satkitPrepared ?? prepare();
   await afterFirstPaint();
-  const [{ Terminal }] = await Promise.all([import('./xterm.mjs'), document.fonts.load(FONT)]);
+  const [{ Terminal }] = await Promise.all([import('./xterm.mjs'), document.fonts.load(FONT), xtermStyle()]);
   const term = new Terminal({
     cols: 80,
     rows: 25,
