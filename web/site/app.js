@@ -11,6 +11,7 @@ import { PrinterPanel } from './printer.js';
 
 const FONT = '16px SatkitMono';
 const SOUND_SETTING = 'satkit-sound';
+const PRESENTED_PATIENCE_MS = 200;  // for a first screen never painted (no program in the address)
 const ENDINGS = {
   0: 'The program ended normally.',
   1: 'The program ended with a fatal error.',
@@ -65,6 +66,7 @@ class Page {
     this.files = new FilesPanel(this.store, samples(prepared.module));
     this.printer = new PrinterPanel(this.store, prepared.module);
     this.beeper = new Beeper();
+    this.firstScreen = firstScreenPresented();
     this.store.onChange((name) => {
       if (name === PRINTER_FILE) this.printer.refresh();
       if (DATA_FILES.includes(name)) this.files.refresh();
@@ -113,7 +115,7 @@ class Page {
     this.session = session;
     session.term = this.term;
     session.onEnded = (status) => this.ended(session, status);
-    session.whenDrawn.then(() => this.session === session && this.goLive());
+    Promise.all([session.whenDrawn, this.firstScreen]).then(() => this.session === session && this.goLive());
     session.module.callMain([command]);
   }
 
@@ -217,6 +219,21 @@ function xtermStyle() {
   });
 }
 
+// Resolves once the page's first screen has been presented (its element
+// timing, where the browser reports it; a frame elsewhere), so that the live
+// screen never replaces it unseen.
+function firstScreenPresented() {
+  if (!PerformanceObserver.supportedEntryTypes?.includes('element')) return afterFirstPaint();
+  return new Promise((done) => {
+    const timeout = setTimeout(done, PRESENTED_PATIENCE_MS);
+    new PerformanceObserver((entries, observer) => {
+      clearTimeout(timeout);
+      observer.disconnect();
+      done();
+    }).observe({ type: 'element', buffered: true });
+  });
+}
+
 function afterFirstPaint() {
   return new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
 }
@@ -224,8 +241,10 @@ function afterFirstPaint() {
 async function start() {
   const early = self.satkitEarlyKeys;
   const prepared = self.satkitPrepared ?? prepare();
+  // The first screen is painted in its font before xterm.js takes the main thread.
+  await document.fonts.load(FONT);
   await afterFirstPaint();
-  const [{ Terminal }] = await Promise.all([import('./xterm.mjs'), document.fonts.load(FONT), xtermStyle()]);
+  const [{ Terminal }] = await Promise.all([import('./xterm.mjs'), xtermStyle()]);
   const term = new Terminal({
     cols: 80,
     rows: 25,

@@ -663,15 +663,17 @@ function median(values) {
 
 // The times a page is painted, read after it has loaded (nothing is injected
 // while it loads): its first contentful paint, the paint of the program's
-// first screen (the prompt) and the time the live program took over.
+// first screen (the prompt; its element timing) and the time the live
+// program took over (a takeover never seen is one infinitely late).
 function paintTimes(page) {
   return page.evaluate(() => new Promise((done) => {
     const times = {
       painted: performance.getEntriesByName('first-contentful-paint')[0]?.startTime,
       live: performance.getEntriesByName('satkit-live')[0]?.startTime ?? Infinity,
     };
-    // A first screen never painted is one painted infinitely late.
-    const timeout = setTimeout(() => done({ ...times, prompt: Infinity }), 500);
+    // Chrome may drop the first screen's entry when the live screen takes
+    // over within a frame or two; the takeover then stands for its paint.
+    const timeout = setTimeout(() => done({ ...times, prompt: times.live }), 500);
     new PerformanceObserver((list) => {
       clearTimeout(timeout);
       done({ ...times, prompt: list.getEntries()[0].renderTime });
