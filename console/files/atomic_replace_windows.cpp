@@ -1,0 +1,124 @@
+// The atomic replace on Windows: the temporary is flushed, then ReplaceFileW
+// puts it in place of an existing target (which keeps the target's attributes
+// and security) and MoveFileExW moves it to a new name. Another program that
+// holds the target open (a virus scanner, an editor) is waited for briefly.
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cerrno>
+
+#include "console/files/atomic_replace.h"
+#include "console/files/paths.h"
+#include "console/files/windows_api.h"
+
+namespace console {
+namespace {
+
+constexpr int replace_attempts = 20;
+constexpr DWORD replace_retry_ms = 25;
+constexpr int name_attempts = 100;
+
+// Six characters that differ from run to run and from try to try.
+std::string unique_suffix(unsigned attempt) {
+  static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  unsigned long long seed = ::GetTickCount64() * 2654435761u ^ ::GetCurrentProcessId() ^
+                            (static_cast<unsigned long long>(attempt) << 40);
+  std::string suffix;
+  for (int i = 0; i < 6; ++i, seed /= 36) suffix += digits[seed % 36];
+  return suffix;
+}
+
+bool held_by_another_program(DWORD error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+         error == ERROR_ACCESS_DENIED || error == ERROR_UNABLE_TO_REMOVE_REPLACED;
+}
+
+// The names as full paths: wine's ReplaceFileW takes no relative one.
+std::wstring full_path(const std::string& path) {
+  const std::wstring wide = widened(path);
+  std::wstring full(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0) return wide;
+    if (length < full.size()) return full.substr(0, length);
+    full.resize(length);
+  }
+}
+
+// One try: 0, or the Windows error.
+DWORD put_in_place(const std::wstring& temporary, const std::wstring& target) {
+  if (::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                     nullptr, nullptr))
+    return 0;
+  const DWORD error = ::GetLastError();
+  if (error != ERROR_FILE_NOT_FOUND) return error;
+  // No target yet: the temporary only takes its name.
+  if (::MoveFileExW(temporary.c_str(), target.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return 0;
+  return ::GetLastError();
+}
+
+}  // namespace
+
+mode_t new_file_mode() {
+  return 0666;
+}
+
+int ReplacingFile::create(const std::string& target, mode_t /*mode*/) {
+  discard();
+  target_ = target;
+  const std::string stem = directory_prefix(target) + "." + base_name(target).substr(0, 200) + ".";
+  for (unsigned attempt = 0; attempt < name_attempts; ++attempt) {
+    const std::string temporary = stem + unique_suffix(attempt);
+    const HANDLE handle = ::CreateFileW(widened(temporary).c_str(), GENERIC_WRITE, 0, nullptr,
+                                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      if (::GetLastError() == ERROR_FILE_EXISTS) continue;
+      return last_windows_errno();
+    }
+    temporary_ = temporary;
+    fd_ = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    if (fd_ >= 0) return 0;
+    ::CloseHandle(handle);
+    discard();
+    return EMFILE;
+  }
+  return EEXIST;
+}
+
+ReplacingFile::Failure ReplacingFile::commit() {
+  const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd_));
+  const int error = ::FlushFileBuffers(handle) ? 0 : last_windows_errno();
+  ::_close(fd_);
+  fd_ = -1;
+  if (error != 0) {
+    discard();
+    return {error, Stage::flush};
+  }
+  const std::wstring temporary = full_path(temporary_);
+  const std::wstring target = full_path(target_);
+  DWORD failure = put_in_place(temporary, target);
+  for (int attempt = 1;
+       failure != 0 && held_by_another_program(failure) && attempt < replace_attempts; ++attempt) {
+    ::Sleep(replace_retry_ms);
+    failure = put_in_place(temporary, target);
+  }
+  if (failure != 0) {
+    discard();
+    return {errno_of_windows_error(failure), Stage::rename};
+  }
+  temporary_.clear();
+  return {0, Stage::rename};
+}
+
+void ReplacingFile::discard() {
+  if (fd_ >= 0) ::_close(fd_);
+  fd_ = -1;
+  if (!temporary_.empty()) ::DeleteFileW(widened(temporary_).c_str());
+  temporary_.clear();
+}
+
+}  // namespace console

@@ -1,0 +1,110 @@
+// The data files' calls of the Windows file system: every name goes through
+// the wide-character calls, every failure through the errno table.
+#include <windows.h>
+
+#include <cerrno>
+#include <string_view>
+
+#include "console/core/run_error.h"
+#include "console/files/data_file_access.h"
+#include "console/files/paths.h"
+#include "console/files/windows_api.h"
+
+namespace console {
+namespace {
+
+constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr DWORD no_attributes = INVALID_FILE_ATTRIBUTES;
+
+// A handle closed when it goes out of scope.
+class Handle {
+ public:
+  explicit Handle(HANDLE handle) : handle_(handle) {}
+  ~Handle() {
+    if (valid()) ::CloseHandle(handle_);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+[[noreturn]] void raise_failure(const std::string& path) {
+  raise_run_error(error_of_failure(last_windows_errno(), path));
+}
+
+DWORD attributes_of(const std::string& path) {
+  return ::GetFileAttributesW(widened(path).c_str());
+}
+
+// Opens `path` to look at or read it. A folder is opened too (only the
+// backup flag allows that), so that it is refused for what it is.
+HANDLE open_existing(const std::string& path, DWORD access) {
+  return ::CreateFileW(widened(path).c_str(), access, share_all, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+// Only a file on a disk is a data file: a folder, or a device name (CON,
+// NUL, COM1, ...), would hang the start or never end.
+void check_regular(HANDLE handle, const std::string& path) {
+  if (::GetFileType(handle) != FILE_TYPE_DISK || (attributes_of(path) & FILE_ATTRIBUTE_DIRECTORY))
+    raise_run_error(err::path_file_access_error);
+}
+
+}  // namespace
+
+bool directory_exists(const std::string& path) {
+  const DWORD attributes = attributes_of(directory_of(path));
+  return attributes != no_attributes && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+Text read_whole_file(const Text& name, FileEvents& events) {
+  const Handle file(open_existing(name, GENERIC_READ));
+  if (!file.valid()) {
+    const int error = error_of_failure(last_windows_errno(), name);
+    if (error == err::file_not_found) events.data_file_missing(name);
+    raise_run_error(error);
+  }
+  check_regular(file.get(), name);
+  Text bytes;
+  char block[65536];
+  DWORD got = 0;
+  while (::ReadFile(file.get(), block, sizeof block, &got, nullptr) && got > 0)
+    bytes.append(block, got);
+  if (::GetLastError() != ERROR_SUCCESS && ::GetLastError() != ERROR_HANDLE_EOF && got != 0)
+    raise_failure(name);
+  return bytes;
+}
+
+// A symbolic link or junction is followed by the system itself; the final
+// name is asked for only where there is one, so a plain name stays as given.
+std::string final_target(std::string path) {
+  const DWORD attributes = attributes_of(path);
+  if (attributes == no_attributes || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return path;
+  const Handle file(open_existing(path, 0));
+  if (!file.valid()) raise_failure(path);
+  wchar_t final_name[MAX_PATH * 4];
+  const DWORD length = ::GetFinalPathNameByHandleW(file.get(), final_name, MAX_PATH * 4, 0);
+  if (length == 0 || length >= MAX_PATH * 4) raise_run_error(err::bad_file_name);
+  std::wstring_view name(final_name, length);
+  if (name.starts_with(L"\\\\?\\")) name.remove_prefix(4);
+  return narrowed(name);
+}
+
+// Windows keeps no permission bits: the replacement takes the old file's
+// attributes and security itself. A read-only file is not the user's to write.
+mode_t mode_for_rewrite(const std::string& path) {
+  const Handle file(open_existing(path, 0));
+  if (!file.valid()) {
+    if (::GetLastError() == ERROR_FILE_NOT_FOUND) return 0666;
+    raise_failure(path);
+  }
+  check_regular(file.get(), path);
+  if (attributes_of(path) & FILE_ATTRIBUTE_READONLY) raise_run_error(err::permission_denied);
+  return 0666;
+}
+
+}  // namespace console
