@@ -18,7 +18,7 @@ std::string absolute_folder_of(const std::string& name) {
   if (name.starts_with('/')) return folder;
   char current[PATH_MAX];
   if (!::getcwd(current, sizeof current)) return "";
-  return folder == "." ? current : std::string(current) + "/" + folder;
+  return folder == "." ? current : path_in(current, folder);
 }
 
 }  // namespace
@@ -32,7 +32,7 @@ std::string missing_file_hint(std::string_view command, const std::string& name,
                               const std::string& folder, const std::string& sample_folder,
                               bool sample_exists) {
   std::string hint = std::string(command) + ": " + name + " not found in " + folder;
-  if (sample_exists) hint += "; a sample is " + sample_folder + "/" + name;
+  if (sample_exists) hint += "; a sample is " + path_in(sample_folder, name);
   return hint + "\n";
 }
 
@@ -41,7 +41,7 @@ void hint_missing_data_file(std::string_view command, const std::string& missing
   const std::string folder = absolute_folder_of(missing);
   if (folder.empty()) return;
   const std::string name = base_name(missing);
-  const bool sample_exists = is_regular_file(sample_folder + "/" + name);
+  const bool sample_exists = is_regular_file(path_in(sample_folder, name));
   std::fputs(missing_file_hint(command, name, folder, sample_folder, sample_exists).c_str(),
              stderr);
 }

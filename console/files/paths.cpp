@@ -7,8 +7,10 @@ namespace {
 // ("C:NAME" is NAME in drive C's current folder).
 #ifdef _WIN32
 constexpr const char* separators = "/\\:";
+constexpr char slash = '\\';
 #else
 constexpr const char* separators = "/";
+constexpr char slash = '/';
 #endif
 
 // A prefix that names a folder only with its last character: the root ("/",
@@ -35,6 +37,10 @@ std::string directory_of(const std::string& path) {
   const std::string prefix = directory_prefix(path);
   if (prefix.empty()) return ".";
   return is_root_prefix(prefix) ? prefix : prefix.substr(0, prefix.size() - 1);
+}
+
+std::string path_in(const std::string& folder, const std::string& name) {
+  return folder + slash + name;
 }
 
 }  // namespace console
