@@ -1,7 +1,6 @@
-// The atomic replace on Windows: the temporary is flushed, then ReplaceFileW
-// puts it in place of an existing target (which keeps the target's attributes
-// and security) and MoveFileExW moves it to a new name. Another program that
-// holds the target open (a virus scanner, an editor) is waited for briefly.
+// The atomic replace on Windows: the temporary is flushed, then MoveFileExW
+// renames it over the target. Another program that holds the target open (a
+// virus scanner, an editor) is waited for briefly.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -31,10 +30,10 @@ std::string unique_suffix(unsigned attempt) {
 
 bool held_by_another_program(DWORD error) {
   return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
-         error == ERROR_ACCESS_DENIED || error == ERROR_UNABLE_TO_REMOVE_REPLACED;
+         error == ERROR_ACCESS_DENIED;
 }
 
-// The names as full paths: wine's ReplaceFileW takes no relative one.
+// The names as full paths, so that no change of folder can move them.
 std::wstring full_path(const std::string& path) {
   const std::wstring wide = widened(path);
   std::wstring full(MAX_PATH, L'\0');
@@ -47,14 +46,13 @@ std::wstring full_path(const std::string& path) {
   }
 }
 
-// One try: 0, or the Windows error.
+// One try: 0, or the Windows error. A rename is atomic on the file system,
+// and the temporary takes the old file's attributes first (as a rewrite on
+// Unix keeps the permission bits). ReplaceFileW would keep them too, but it
+// leaves a backup copy behind when it fails.
 DWORD put_in_place(const std::wstring& temporary, const std::wstring& target) {
-  if (::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                     nullptr, nullptr))
-    return 0;
-  const DWORD error = ::GetLastError();
-  if (error != ERROR_FILE_NOT_FOUND) return error;
-  // No target yet: the temporary only takes its name.
+  const DWORD attributes = ::GetFileAttributesW(target.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) ::SetFileAttributesW(temporary.c_str(), attributes);
   if (::MoveFileExW(temporary.c_str(), target.c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return 0;

@@ -71,12 +71,12 @@ Text read_whole_file(const Text& name, FileEvents& events) {
   check_regular(file.get(), name);
   Text bytes;
   char block[65536];
-  DWORD got = 0;
-  while (::ReadFile(file.get(), block, sizeof block, &got, nullptr) && got > 0)
+  for (;;) {
+    DWORD got = 0;
+    if (!::ReadFile(file.get(), block, sizeof block, &got, nullptr)) raise_failure(name);
+    if (got == 0) return bytes;
     bytes.append(block, got);
-  if (::GetLastError() != ERROR_SUCCESS && ::GetLastError() != ERROR_HANDLE_EOF && got != 0)
-    raise_failure(name);
-  return bytes;
+  }
 }
 
 // A symbolic link or junction is followed by the system itself; the final
