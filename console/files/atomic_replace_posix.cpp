@@ -10,6 +10,22 @@
 namespace console {
 namespace {
 
+// Links followed before a name counts as one the file system cannot take.
+constexpr int most_link_hops = 40;
+
+int read_link(const std::string& path, std::string& target) {
+  target.assign(256, '\0');
+  for (;;) {
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n < 0) return errno;
+    if (static_cast<std::size_t>(n) < target.size()) {
+      target.resize(static_cast<std::size_t>(n));
+      return 0;
+    }
+    target.resize(target.size() * 2);
+  }
+}
+
 // The temporary is hidden beside the target; the name is cut so that it
 // stays within the file system's limit.
 std::string temporary_for(const std::string& target) {
@@ -31,6 +47,17 @@ mode_t new_file_mode() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return 0666 & ~mask;
+}
+
+int follow_links(std::string& path) {
+  for (int hops = 0; hops < most_link_hops; ++hops) {
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return 0;
+    std::string target;
+    if (const int error = read_link(path, target)) return error;
+    path = target.starts_with('/') ? target : directory_prefix(path) + target;
+  }
+  return ELOOP;
 }
 
 int ReplacingFile::create(const std::string& target, mode_t mode) {

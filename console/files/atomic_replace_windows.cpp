@@ -65,6 +65,34 @@ mode_t new_file_mode() {
   return 0666;
 }
 
+// A symbolic link or junction is followed by the system itself; the final
+// name is asked for only where there is one, so a plain name stays as given.
+int follow_links(std::string& path) {
+  const std::wstring wide = widened(path);
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    return 0;
+  const HANDLE file =
+      ::CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return last_windows_errno();
+  std::wstring final_name(MAX_PATH, L'\0');
+  DWORD length = ::GetFinalPathNameByHandleW(file, final_name.data(),
+                                             static_cast<DWORD>(final_name.size()), 0);
+  if (length >= final_name.size()) {
+    final_name.resize(length);
+    length = ::GetFinalPathNameByHandleW(file, final_name.data(),
+                                         static_cast<DWORD>(final_name.size()), 0);
+  }
+  const int error = length == 0 ? last_windows_errno() : 0;
+  ::CloseHandle(file);
+  if (error != 0) return error;
+  std::wstring_view name(final_name.data(), length);
+  if (name.starts_with(L"\\\\?\\")) name.remove_prefix(4);
+  path = narrowed(name);
+  return 0;
+}
+
 int ReplacingFile::create(const std::string& target, mode_t /*mode*/) {
   discard();
   target_ = target;

@@ -3,9 +3,9 @@
 #include <windows.h>
 
 #include <cerrno>
-#include <string_view>
 
 #include "console/core/run_error.h"
+#include "console/files/atomic_replace.h"
 #include "console/files/data_file_access.h"
 #include "console/files/paths.h"
 #include "console/files/windows_api.h"
@@ -79,19 +79,9 @@ Text read_whole_file(const Text& name, FileEvents& events) {
   }
 }
 
-// A symbolic link or junction is followed by the system itself; the final
-// name is asked for only where there is one, so a plain name stays as given.
 std::string final_target(std::string path) {
-  const DWORD attributes = attributes_of(path);
-  if (attributes == no_attributes || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return path;
-  const Handle file(open_existing(path, 0));
-  if (!file.valid()) raise_failure(path);
-  wchar_t final_name[MAX_PATH * 4];
-  const DWORD length = ::GetFinalPathNameByHandleW(file.get(), final_name, MAX_PATH * 4, 0);
-  if (length == 0 || length >= MAX_PATH * 4) raise_run_error(err::bad_file_name);
-  std::wstring_view name(final_name, length);
-  if (name.starts_with(L"\\\\?\\")) name.remove_prefix(4);
-  return narrowed(name);
+  if (const int error = follow_links(path)) raise_run_error(error_of_failure(error, path));
+  return path;
 }
 
 // Windows keeps no permission bits: the replacement takes the old file's

@@ -79,8 +79,9 @@ class WindowsFolder : public testing::Test {
   }
 
   static std::string read(const std::wstring& name) {
-    const HANDLE file = ::CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                      OPEN_EXISTING, 0, nullptr);
+    const HANDLE file =
+        ::CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                      OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return "<missing>";
     std::string bytes(1 << 16, '\0');
     DWORD got = 0;
@@ -169,6 +170,21 @@ TEST_F(WindowsFolder, ThePrinterAppendsToPrinterTxt) {
   }
   EXPECT_EQ(read(L"PRINTER.TXT"), "RUN\r\nRUN\r\n");
   EXPECT_EQ(entries(), std::vector<std::wstring>{L"PRINTER.TXT"});
+}
+
+// A print-out under way keeps another program's print-out waiting, not a
+// reader of the file: the lock covers no byte of the text.
+TEST_F(WindowsFolder, APrintOutUnderWayHoldsTheOthersBack) {
+  FileEvents no_events;
+  Printer first(no_events);
+  Printer second(no_events, std::chrono::milliseconds(50));
+  first.write("FIRST");
+  EXPECT_EQ(read(L"PRINTER.TXT"), "FIRST");
+  EXPECT_EQ(error_number_of([&] { second.write("SECOND"); }), err::device_timeout);
+  first.end_print_out();
+  second.write("SECOND");
+  second.end_print_out();
+  EXPECT_EQ(read(L"PRINTER.TXT"), "FIRSTSECOND");
 }
 
 TEST(WindowsErrors, EachKindHasItsErrno) {

@@ -1,5 +1,10 @@
 // Everything a program of the suite uses: screen output, typed answers and
 // keys, the printer, data files, line labels and the endings.
+//
+// A program ends normally by returning from its body, wherever its screens
+// leave it: a menu's way out leaves the menu loop and the body returns. The
+// other endings (a fatal error, the break key) are the console's own and
+// unwind from the statement where they happen.
 #pragma once
 
 #include <initializer_list>
@@ -26,6 +31,8 @@ Text chr_text(int code);
 
 // ---- Keyboard ------------------------------------------------------------
 void input_values(const Text& prompt, bool question_mark, std::initializer_list<Target> targets);
+// The question with one answer: input_values with a single target.
+void ask(const Text& prompt, bool question_mark, Target answer);
 // The key waiting, or the empty Text when none is. The second empty poll in a
 // row blocks until a key arrives, so a program polling in a loop does not spin.
 Text poll_key();
