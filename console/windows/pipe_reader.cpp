@@ -57,6 +57,8 @@ void PipeReader::read_until_end() {
       ::SetEvent(ready_);
     }
     ::WaitForSingleObject(taken_, INFINITE);
+    const std::lock_guard lock(mutex_);
+    if (stopping_) return;
   }
 }
 
