@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/key_scripts.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/scripted_run.h"
 #include "tests/support/temp_dir.h"
@@ -60,15 +61,25 @@ std::string with_folder_masked(std::string text, const fs::path& folder) {
   return text;
 }
 
-struct KeyScript {
+// A run of one program: a script of tests/key_scripts.txt, or keys of its own.
+struct EditionRun {
   const char* name;
   const char* program;
-  const char* keys;
+  const char* keys;  // a shared script's name when `shared`
+  bool shared = false;
   bool samples = true;  // the sample data files in the folder at the start
 };
 
-void PrintTo(const KeyScript& script, std::ostream* os) {
-  *os << script.name;
+EditionRun shared(const char* name, const char* program, const char* script) {
+  return {name, program, script, true};
+}
+
+std::string keys_of(const EditionRun& run) {
+  return run.shared ? key_script(run.program, run.keys).whole_run() : run.keys;
+}
+
+void PrintTo(const EditionRun& run, std::ostream* os) {
+  *os << run.name;
 }
 
 struct Outcome {
@@ -77,16 +88,16 @@ struct Outcome {
   std::string err;
 };
 
-Outcome run_in_fresh_folder(const KeyScript& script, const std::vector<std::string>& argv) {
+Outcome run_in_fresh_folder(const EditionRun& run, const std::vector<std::string>& argv) {
   TempDir dir;
-  if (script.samples) dir.copy_samples();
-  Outcome outcome{run_command(argv, script.keys, dir.path(), 20s), {}, {}};
+  if (run.samples) dir.copy_samples();
+  Outcome outcome{run_command(argv, keys_of(run), dir.path(), 20s), {}, {}};
   outcome.files = files_of(dir);
   outcome.err = with_folder_masked(outcome.run.err, dir.path());
   return outcome;
 }
 
-class WindowsEdition : public testing::TestWithParam<KeyScript> {
+class WindowsEdition : public testing::TestWithParam<EditionRun> {
  protected:
   void SetUp() override {
     if (windows_bin().empty()) GTEST_SKIP() << "SUITE_WINDOWS_BIN names no Windows build";
@@ -94,10 +105,10 @@ class WindowsEdition : public testing::TestWithParam<KeyScript> {
 };
 
 TEST_P(WindowsEdition, RunsAsTheLinuxBuildDoes) {
-  const KeyScript& script = GetParam();
-  const Outcome linux_run = run_in_fresh_folder(script, {script.program});
-  const std::string exe = (windows_bin() / (std::string(script.program) + ".exe")).string();
-  const Outcome windows_run = run_in_fresh_folder(script, {wine_run(), exe});
+  const EditionRun& run = GetParam();
+  const Outcome linux_run = run_in_fresh_folder(run, {run.program});
+  const std::string exe = (windows_bin() / (std::string(run.program) + ".exe")).string();
+  const Outcome windows_run = run_in_fresh_folder(run, {wine_run(), exe});
   ASSERT_FALSE(windows_run.run.timed_out);
   EXPECT_EQ(windows_run.run.status, linux_run.run.status) << windows_run.run.err;
   EXPECT_EQ(windows_run.run.out, linux_run.run.out);
@@ -110,32 +121,33 @@ TEST_P(WindowsEdition, RunsAsTheLinuxBuildDoes) {
 INSTANTIATE_TEST_SUITE_P(
     KeyScripts, WindowsEdition,
     testing::Values(
-        KeyScript{"EvtcastPrediction", "evtcast", " 1\r2000\r"},
-        KeyScript{"EvtcastTimeCorrectionSaved", "evtcast", " 2\r10\r2000\r"},
-        KeyScript{"EvtcastEventNamesSaved", "evtcast", " 3\r\"A B\",C,D,E\r1,2,3,4\r2000\r"},
-        KeyScript{"EvtcastRefusedAnswer", "evtcast", " 2\rten\r10\r2000\r"},
-        KeyScript{"EvtcastInputPastEnd", "evtcast", " 1\r"},
-        KeyScript{"EvtcastBreak", "evtcast", " 1\r20\x03"},
-        KeyScript{"EvtcastWithoutItsDataFile", "evtcast", " 1\r2000\r", false},
-        KeyScript{"SolocastPrediction", "solocast", " N\r165\r2000\rQ"},
-        KeyScript{"SolocastPrinted", "solocast", " N\r165\r2000\rPpQ"},
-        KeyScript{"SolocastCorrectionSaved", "solocast", " Y\r10\r165\r2000\rrN\r165\r2000\rpq"},
-        KeyScript{"SolocastRefusedAnswer", "solocast", " N\r1x\r165\r2000\rQ"},
-        KeyScript{"SolocastWithoutItsDataFile", "solocast", " N\r165\r2000\rQ", false},
-        KeyScript{"TimekitDecimalHours", "timekit", "E\r2.0966\r100\r Q\r"},
-        KeyScript{"TimekitAddHours", "timekit", "A\r1\r30\r0\r2\r45\r30\r Q\r"},
-        KeyScript{"TimekitBreak", "timekit", "A\r1\r\x03"},
-        KeyScript{"TimekitGuide", "timekit", "G\r M Q\r"},
-        KeyScript{"StampcnvStampToTime", "stampcnv", "1\r1,0,1\rn3\r"},
-        KeyScript{"StampcnvTimeToStamp", "stampcnv", "2\r277FD340\rn3\r"},
-        KeyScript{"StampcnvPrinted", "stampcnv", "1\r1,0,1\ry3\r"},
-        KeyScript{"FeedzLine", "feedz", "1\r1\r.1\r\x03"},
-        KeyScript{"FeedzStub", "feedz", "4\r.285\r.081\r\x03"},
-        KeyScript{"FeedzRefusedAnswer", "feedz", "4\r.2.8\r.285\r.081\r\x03"},
-        KeyScript{"DriftfixCorrection", "driftfix", "14.2963\r10\r0\r30\r"},
-        KeyScript{"DriftfixSecondCase", "driftfix", "1\r1\r12\r-60\r"},
-        KeyScript{"DriftfixInputPastEnd", "driftfix", "14.2963\r"}),
-    [](const testing::TestParamInfo<KeyScript>& info) { return std::string(info.param.name); });
+        shared("EvtcastWorkedExample", "evtcast", "worked example"),
+        EditionRun{"EvtcastTimeCorrectionSaved", "evtcast", " 2\r10\r2000\r"},
+        EditionRun{"EvtcastEventNamesSaved", "evtcast", " 3\r\"A B\",C,D,E\r1,2,3,4\r2000\r"},
+        EditionRun{"EvtcastRefusedAnswer", "evtcast", " 2\rten\r10\r2000\r"},
+        EditionRun{"EvtcastInputPastEnd", "evtcast", " 1\r"},
+        EditionRun{"EvtcastBreak", "evtcast", " 1\r20\x03"},
+        EditionRun{"EvtcastWithoutItsDataFile", "evtcast", " 1\r2000\r", false, false},
+        shared("SolocastWorkedExample", "solocast", "worked example"),
+        shared("SolocastManualPage", "solocast", "manual page"),
+        EditionRun{"SolocastCorrectionSaved", "solocast", " Y\r10\r165\r2000\rrN\r165\r2000\rpq"},
+        EditionRun{"SolocastRefusedAnswer", "solocast", " N\r1x\r165\r2000\rQ"},
+        EditionRun{"SolocastPrintedTwice", "solocast", " N\r165\r2000\rPpQ"},
+        EditionRun{"SolocastWithoutItsDataFile", "solocast", " N\r165\r2000\rQ", false, false},
+        shared("TimekitWorkedExample", "timekit", "worked example"),
+        shared("TimekitManualPage", "timekit", "manual page"),
+        EditionRun{"TimekitBreak", "timekit", "A\r1\r\x03"},
+        EditionRun{"TimekitGuide", "timekit", "G\r M Q\r"},
+        shared("StampcnvWorkedExample", "stampcnv", "worked example"),
+        shared("StampcnvManualPage", "stampcnv", "manual page"),
+        EditionRun{"StampcnvPrinted", "stampcnv", "1\r1,0,1\ry3\r"},
+        shared("FeedzWorkedExample", "feedz", "worked example"),
+        shared("FeedzManualPage", "feedz", "manual page"),
+        EditionRun{"FeedzRefusedAnswer", "feedz", "4\r.2.8\r.285\r.081\r\x03"},
+        shared("DriftfixWorkedExample", "driftfix", "worked example"),
+        shared("DriftfixManualPage", "driftfix", "manual page"),
+        EditionRun{"DriftfixInputPastEnd", "driftfix", "14.2963\r"}),
+    [](const testing::TestParamInfo<EditionRun>& info) { return std::string(info.param.name); });
 
 TEST(WindowsEditionOptions, VersionAndAWrongArgument) {
   if (windows_bin().empty()) GTEST_SKIP() << "SUITE_WINDOWS_BIN names no Windows build";
