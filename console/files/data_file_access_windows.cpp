@@ -7,6 +7,7 @@
 #include "console/core/run_error.h"
 #include "console/files/atomic_replace.h"
 #include "console/files/data_file_access.h"
+#include "console/files/data_file_hint.h"
 #include "console/files/paths.h"
 #include "console/files/windows_api.h"
 
@@ -95,6 +96,20 @@ mode_t mode_for_rewrite(const std::string& path) {
   check_regular(file.get(), path);
   if (attributes_of(path) & FILE_ATTRIBUTE_READONLY) raise_run_error(err::permission_denied);
   return 0666;
+}
+
+std::string current_folder() {
+  const DWORD length = ::GetCurrentDirectoryW(0, nullptr);
+  std::wstring current(length, L'\0');
+  const DWORD written = ::GetCurrentDirectoryW(length, current.data());
+  return written == 0 || written >= length ? ""
+                                           : narrowed(std::wstring_view(current.data(), written));
+}
+
+bool is_regular_file(const std::string& path) {
+  const Handle file(open_existing(path, 0));
+  return file.valid() && ::GetFileType(file.get()) == FILE_TYPE_DISK &&
+         !(attributes_of(path) & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 }  // namespace console

@@ -1,11 +1,8 @@
 #include "console/files/data_file_hint.h"
 
-#include <limits.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 
+#include "console/files/data_file_access.h"
 #include "console/files/paths.h"
 
 namespace console {
@@ -15,18 +12,13 @@ namespace {
 // current directory cannot be named).
 std::string absolute_folder_of(const std::string& name) {
   const std::string folder = directory_of(name);
-  if (name.starts_with('/')) return folder;
-  char current[PATH_MAX];
-  if (!::getcwd(current, sizeof current)) return "";
+  if (is_absolute(name)) return folder;
+  const std::string current = current_folder();
+  if (current.empty()) return "";
   return folder == "." ? current : path_in(current, folder);
 }
 
 }  // namespace
-
-bool is_regular_file(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
 
 std::string missing_file_hint(std::string_view command, const std::string& name,
                               const std::string& folder, const std::string& sample_folder,

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "console/core/run_error.h"
+#include "console/files/data_file_access.h"
+#include "console/files/data_file_hint.h"
 #include "console/files/data_files.h"
 #include "console/files/printer.h"
 #include "console/files/windows_api.h"
@@ -185,6 +187,20 @@ TEST_F(WindowsFolder, APrintOutUnderWayHoldsTheOthersBack) {
   second.write("SECOND");
   second.end_print_out();
   EXPECT_EQ(read(L"PRINTER.TXT"), "FIRSTSECOND");
+}
+
+// A user folder such as C:\Users\Jürgen: the hint and --help find the
+// samples there and name the folder in UTF-8.
+TEST_F(WindowsFolder, TheHintsFindFilesInAFolderWithAnAccent) {
+  ASSERT_TRUE(::CreateDirectoryW(L"J\u00fcrgen", nullptr));
+  write(L"J\u00fcrgen\\EVTCAST.DAT", "1\r\n");
+  EXPECT_TRUE(is_regular_file("J\xc3\xbcrgen\\EVTCAST.DAT"));
+  EXPECT_FALSE(is_regular_file("J\xc3\xbcrgen"));
+  EXPECT_FALSE(is_regular_file("NUL"));
+  ::SetCurrentDirectoryW(L"J\u00fcrgen");
+  const std::string current = current_folder();
+  ::SetCurrentDirectoryW(folder_.c_str());
+  EXPECT_TRUE(current.ends_with("\\J\xc3\xbcrgen")) << current;
 }
 
 TEST(WindowsErrors, EachKindHasItsErrno) {

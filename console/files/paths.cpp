@@ -39,6 +39,14 @@ std::string directory_of(const std::string& path) {
   return is_root_prefix(prefix) ? prefix : prefix.substr(0, prefix.size() - 1);
 }
 
+bool is_absolute(const std::string& path) {
+#ifdef _WIN32
+  if (path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) return true;
+  if (path.starts_with('\\')) return true;
+#endif
+  return path.starts_with('/');
+}
+
 std::string path_in(const std::string& folder, const std::string& name) {
   return folder + slash + name;
 }

@@ -45,6 +45,14 @@ INSTANTIATE_TEST_SUITE_P(Windows, PathParts,
                                          PathCase{"C:/satkit/PHASE.DAT", "C:/satkit/", "PHASE.DAT",
                                                   "C:/satkit"}));
 
+TEST(IsAbsolute, TheRootsOfWindows) {
+  EXPECT_TRUE(is_absolute("C:\\satkit"));
+  EXPECT_TRUE(is_absolute("c:/satkit"));
+  EXPECT_TRUE(is_absolute("\\satkit"));
+  EXPECT_FALSE(is_absolute("C:satkit"));  // drive C's current folder
+  EXPECT_FALSE(is_absolute("satkit\\EVTCAST.DAT"));
+}
+
 TEST(PathIn, JoinsWithABackslash) {
   EXPECT_EQ(path_in("C:\\satkit", "KITGUIDE.TXT"), "C:\\satkit\\KITGUIDE.TXT");
 }
@@ -56,6 +64,8 @@ TEST(PathIn, JoinsWithASlash) {
 TEST(PosixPaths, ABackslashIsAPlainCharacter) {
   EXPECT_EQ(base_name("a\\b"), "a\\b");
   EXPECT_EQ(directory_of("C:x"), ".");
+  EXPECT_TRUE(is_absolute("/usr/share/satkit"));
+  EXPECT_FALSE(is_absolute("C:\\satkit"));
 }
 #endif
 
