@@ -8,6 +8,7 @@
 namespace console {
 
 int run(const Program& program, int argc, char** argv) {
+  open_closed_standard_streams();
   if (const std::optional<int> status = handle_command_line(program, argc, argv)) return *status;
   UnixHost host;
   const int status = run_session(host, program);

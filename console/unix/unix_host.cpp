@@ -29,7 +29,34 @@ bool same_terminal(int first, int second) {
   return ::fstat(first, &a) == 0 && ::fstat(second, &b) == 0 && a.st_rdev == b.st_rdev;
 }
 
+// A dimension from the environment: a positive number, else 0 (not set).
+int dimension_from(const char* text) {
+  if (!text) return 0;
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  return end != text && *end == '\0' && value > 0 && value <= 10000 ? static_cast<int>(value) : 0;
+}
+
 }  // namespace
+
+WindowSize known_window_size(WindowSize reported, const char* lines, const char* columns) {
+  const auto known = [](int size, const char* variable, int fallback) {
+    if (size > 0) return size;
+    const int from_environment = dimension_from(variable);
+    return from_environment > 0 ? from_environment : fallback;
+  };
+  return {known(reported.rows, lines, TerminalView::min_rows),
+          known(reported.cols, columns, TerminalView::min_cols)};
+}
+
+void open_closed_standard_streams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    // The lowest free descriptor is the closed one.
+    const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) ::close(opened);
+  }
+}
 
 UnixHost::UnixHost()
     : keys_scripted_(!::isatty(keys_fd)),
@@ -54,9 +81,9 @@ void UnixHost::write_screen(std::string_view bytes) {
 
 WindowSize UnixHost::window_size() {
   winsize size{};
-  if (::ioctl(screen_fd, TIOCGWINSZ, &size) != 0)
-    return {TerminalView::min_rows, TerminalView::min_cols};
-  return {size.ws_row, size.ws_col};
+  if (::ioctl(screen_fd, TIOCGWINSZ, &size) != 0) size = {};
+  return known_window_size({size.ws_row, size.ws_col}, std::getenv("LINES"),
+                           std::getenv("COLUMNS"));
 }
 
 KeyRead UnixHost::read_keys(std::string& bytes) {

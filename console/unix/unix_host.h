@@ -10,6 +10,16 @@
 
 namespace console {
 
+// The window's size where the terminal reports one; a dimension it reports as
+// 0 is unknown (a serial console, some ptys): LINES or COLUMNS when set, else
+// the least size the screen needs.
+WindowSize known_window_size(WindowSize reported, const char* lines, const char* columns);
+
+// Opens /dev/null on any of the standard descriptors 0, 1 and 2 that is
+// closed, so no descriptor the program opens later takes its place (a closed
+// standard input is then an input that has ended).
+void open_closed_standard_streams();
+
 class UnixHost : public Host {
  public:
   UnixHost();

@@ -1,0 +1,66 @@
+// Programs started the way scripts and odd terminals start them: standard
+// descriptors closed, a window that reports no size, folders with control
+// characters in their names, files written by other editors. Each test runs a
+// built program.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/pty_session.h"
+#include "tests/support/scripted_run.h"
+#include "tests/support/temp_dir.h"
+
+namespace suite_testing {
+namespace {
+
+// The program under /bin/sh with `redirections` applied.
+std::vector<std::string> shell_run(const std::string& program, const std::string& redirections) {
+  return {"/bin/sh", "-c", "exec \"$0\" " + redirections, program_path(program).string()};
+}
+
+// ---- Closed standard descriptors ---------------------------------------------------
+
+// Nothing the program opens may take a closed descriptor's place: a closed
+// standard input is an input that has ended.
+TEST(ClosedDescriptors, AClosedStandardInputIsAnEndOfInputAtOnce) {
+  TempDir dir;
+  const char* redirections[] = {"<&- >out", "<&- >&-", "<&- >out 2>&-", "<&- >&- 2>&-"};
+  for (const char* redirection : redirections) {
+    SCOPED_TRACE(redirection);
+    const RunResult run = run_command(shell_run("feedz", redirection), "", dir.path(), 2s);
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.status, 1) << run.err;
+  }
+  const RunResult run = run_command(shell_run("feedz", "<&- >out"), "", dir.path(), 2s);
+  EXPECT_NE(dir.read_file("out").find("Input past end of file"), std::string::npos)
+      << dir.read_file("out");
+}
+
+TEST(ClosedDescriptors, AClosedStandardOutputOrErrorLeavesTheKeysToTheProgram) {
+  TempDir dir;
+  for (const char* redirection : {">&-", "2>&-", ">&- 2>&-"}) {
+    SCOPED_TRACE(redirection);
+    const RunResult run = run_command(shell_run("timekit", redirection), "Q\r", dir.path(), 2s);
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.status, 0) << run.err;
+  }
+}
+
+// ---- A window of unknown size ------------------------------------------------------
+
+// A terminal that reports 0 x 0 (a serial console) is taken for the least size
+// the screen needs, not asked to grow.
+TEST(UnknownWindowSize, IsTakenForTheSizeTheScreenNeeds) {
+  TempDir dir;
+  PtySession term(
+      {"/bin/sh", "-c", "stty rows 0 cols 0 && exec \"$0\"", program_path("timekit").string()},
+      dir.path());
+  ASSERT_TRUE(term.wait_for_text("ENTER SELECTION")) << term.screen_dump();
+  EXPECT_EQ(term.row(1), "     Prepared by QM4TRV, Orvandale, CA") << term.screen_dump();
+  term.send("Q\r");
+  EXPECT_EQ(term.wait_exit(), 0);
+}
+
+}  // namespace
+}  // namespace suite_testing
