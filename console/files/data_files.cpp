@@ -1,5 +1,5 @@
-// Numbered sequential data files. An input file is read whole when it is
-// opened and served from memory. An output file is written through a
+// Numbered sequential data files. An input file is read as far as its fields
+// need. An output file is written through a
 // ReplacingFile, so a rewrite that fails or is killed leaves the old file whole.
 #include "console/files/data_files.h"
 
@@ -89,26 +89,6 @@ int open_regular_file(const Text& name, FileEvents& events) {
   return fd;
 }
 
-Text read_whole_file(const Text& name, FileEvents& events) {
-  int fd = open_regular_file(name, events);
-  Text bytes;
-  char block[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, block, sizeof block);
-    if (n > 0) {
-      bytes.append(block, static_cast<std::size_t>(n));
-    } else if (n == 0) {
-      break;
-    } else if (errno != EINTR) {
-      int error = errno;
-      ::close(fd);
-      raise_run_error(error_of_failure(error, name));
-    }
-  }
-  ::close(fd);
-  return bytes;
-}
-
 Text read_link(const std::string& path) {
   std::string target(256, '\0');
   for (;;) {
@@ -147,8 +127,47 @@ mode_t mode_for_rewrite(const std::string& path) {
 
 // ---- Open files ------------------------------------------------------------
 
-struct InputFile {
-  FieldReader reader;
+// An input file is read a block at a time, only as far as its fields need: a
+// huge file with a short record costs one block. A byte order mark at the
+// start (some editors write one) is no part of the first field.
+class InputFile {
+ public:
+  InputFile(const Text& name, FileEvents& events)
+      : name_(name), fd_(open_regular_file(name, events)) {}
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  ~InputFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  Value read(TargetKind kind) {
+    while (!ended_ && !reader_.holds_field(kind)) read_block();
+    return reader_.read(kind);
+  }
+
+ private:
+  void read_block() {
+    char block[65536];
+    const ssize_t n = ::read(fd_, block, sizeof block);
+    if (n < 0) {
+      if (errno == EINTR) return;
+      raise_run_error(error_of_failure(errno, name_));
+    }
+    ended_ = n == 0;
+    std::string_view bytes(block, static_cast<std::size_t>(n));
+    if (at_start_ && bytes.starts_with(byte_order_mark))
+      bytes.remove_prefix(byte_order_mark.size());
+    at_start_ = false;
+    reader_.append(bytes);
+  }
+
+  static constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
+  Text name_;
+  int fd_;
+  bool at_start_ = true;
+  bool ended_ = false;
+  FieldReader reader_;
 };
 
 class OutputFile : public Channel {
@@ -204,10 +223,10 @@ OutputFile& output_file(OpenFileKind& file) {
   return *output;
 }
 
-FieldReader& input_reader(OpenFileKind& file) {
+InputFile& input_file(OpenFileKind& file) {
   auto* input = std::get_if<InputFile>(&file);
   if (!input) raise_run_error(err::input_past_end);
-  return input->reader;
+  return *input;
 }
 
 }  // namespace
@@ -254,7 +273,7 @@ void DataFiles::close_slot(Slot& slot) {
 void DataFiles::open_input(int number, const Text& name) {
   Slot& slot = free_slot(number);
   check_name(name);
-  slot = std::make_unique<OpenFile>(InputFile{FieldReader(read_whole_file(name, events_))});
+  slot = std::make_unique<OpenFile>(std::in_place_type<InputFile>, name, events_);
 }
 
 void DataFiles::open_output(int number, const Text& name) {
@@ -264,8 +283,8 @@ void DataFiles::open_output(int number, const Text& name) {
 }
 
 void DataFiles::read_fields(int number, std::initializer_list<Target> targets) {
-  FieldReader& reader = input_reader(*open_slot(number));
-  for (const Target& target : targets) assign(target, reader.read(kind_of(target)));
+  InputFile& file = input_file(*open_slot(number));
+  for (const Target& target : targets) assign(target, file.read(kind_of(target)));
 }
 
 void DataFiles::write_fields(int number, std::initializer_list<Value> values) {

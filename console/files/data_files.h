@@ -1,6 +1,6 @@
 // Numbered sequential data files (1 to 255), the open ones of one run. An
-// input file is read whole when it is opened and served from memory; an
-// output file replaces its target only when it is closed.
+// input file is read as far as its fields need; an output file replaces its target only when it is
+// closed.
 #pragma once
 
 #include <array>
