@@ -14,6 +14,7 @@ using console::chosen_entry;
 using console::clear_screen;
 using console::close_file;
 using console::end_program;
+using console::input_saved_values;
 using console::input_values;
 using console::is_one_of;
 using console::line_label;
@@ -104,7 +105,7 @@ void offer_correction_change() {
   Text answer;
   input_values("DO YOU WISH TO CHANGE CORRECTION? (Y or N)-- ", false, {&answer});
   if (!is_one_of(answer, {"Y", "y"})) return;
-  input_values("CORRECTION IS:  ", false, {&stored_correction});
+  input_saved_values("CORRECTION IS:  ", false, {&stored_correction});
   open_output(kPhaseFile, kPhaseName);
   write_fields(kPhaseFile, {stored_correction});
   print_line();

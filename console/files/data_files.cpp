@@ -243,6 +243,15 @@ Text write_form(const Value& value) {
   return number.front() == ' ' ? number.substr(1) : number;
 }
 
+bool reads_back_as_itself(const Value& value, TargetKind kind) {
+  FieldReader reader(write_form(value) + "\r\n");
+  try {
+    return reader.read(kind) == value;
+  } catch (const ProgramEnding&) {
+    return false;
+  }
+}
+
 DataFiles::DataFiles(FileEvents& events) : events_(events) {}
 
 DataFiles::~DataFiles() = default;

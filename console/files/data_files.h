@@ -15,6 +15,10 @@ namespace console {
 
 // The write form of a value: a number without blanks, a Text in double quotes.
 Text write_form(const Value& value);
+// Whether the write form of `value` reads back from a data file as the same
+// value of that kind: a Text holding a quote or a Ctrl-Z, or a number whose
+// rounded form overflows, does not.
+bool reads_back_as_itself(const Value& value, TargetKind kind);
 
 class DataFiles {
  public:

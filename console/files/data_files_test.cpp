@@ -51,6 +51,33 @@ TEST(WriteForm, NumbersWithoutBlanksTextsInQuotes) {
   for (const auto& c : cases) EXPECT_EQ(write_form(c.value), c.form) << c.form;
 }
 
+TEST(WriteForm, ReadsBackAsTheSameValueOrIsRefused) {
+  const struct {
+    Value value;
+    bool reads_back;
+  } cases[] = {
+      {Real64(-7), true},
+      {Real64(0.1), true},
+      {Real64(1.7976931348623157e308), false},  // 1.797693134862316D+308 overflows
+      {Real64(1.797693134862315e308), true},
+      {Real32(0.5f), true},
+      {Real32(3.4028235e38f), false},       // 3.402823E+38 is another Real32
+      {Real64(1.2345678901234567), false},  // 16 digits keep it only nearly
+      {Text("MODE B, HI"), true},
+      {Text("A\"B"), false},
+      {Text("A\x1A"
+            "B"),
+       false},
+      {Text(" \xb0 \x01\x1b "), true},
+  };
+  for (const auto& c : cases) {
+    const TargetKind kind = std::holds_alternative<Text>(c.value)     ? TargetKind::text
+                            : std::holds_alternative<Real32>(c.value) ? TargetKind::real32
+                                                                      : TargetKind::real64;
+    EXPECT_EQ(reads_back_as_itself(c.value, kind), c.reads_back) << write_form(c.value);
+  }
+}
+
 TEST_F(SeqFileTest, WriteFieldsWritesOneLineWithCommas) {
   files.open_output(1, "EVTCAST.DAT");
   files.write_fields(1, {Real64(-7), Real64(165), Text("J ON")});

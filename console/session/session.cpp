@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/core/answer.h"
+#include "console/files/data_files.h"
 #include "console/files/fd_write.h"
 #include "console/session/program.h"
 
@@ -14,6 +15,15 @@ namespace console {
 namespace {
 
 Session* g_session = nullptr;
+
+// Whether every value of an accepted answer would read back from a data file.
+bool saved_as_typed(const AnswerResult& result, const std::vector<TargetKind>& kinds) {
+  const auto* values = std::get_if<std::vector<Value>>(&result);
+  if (!values) return true;
+  for (std::size_t i = 0; i < kinds.size(); ++i)
+    if (!reads_back_as_itself((*values)[i], kinds[i])) return false;
+  return true;
+}
 
 std::string hex4(unsigned value) {
   char text[8];
@@ -77,14 +87,15 @@ Text Session::wait_key() {
 }
 
 void Session::input_values(const Text& prompt, bool question_mark,
-                           std::initializer_list<Target> targets) {
+                           std::initializer_list<Target> targets, AnswerUse use) {
   begin_statement();
   std::vector<TargetKind> kinds;
   for (const Target& target : targets) kinds.push_back(kind_of(target));
   for (;;) {
     model_.print(prompt);
     if (question_mark) model_.print("? ");
-    const AnswerResult result = parse_answer(read_answer(), kinds);
+    AnswerResult result = parse_answer(read_answer(), kinds);
+    if (use == AnswerUse::saved && !saved_as_typed(result, kinds)) result = AnswerFault{};
     if (const auto* values = std::get_if<std::vector<Value>>(&result)) {
       std::size_t i = 0;
       for (const Target& target : targets) assign(target, (*values)[i++]);
