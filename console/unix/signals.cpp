@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "console/files/atomic_replace.h"
 #include "console/unix/terminal_modes.h"
 
 namespace console::signals {
@@ -73,8 +74,10 @@ void on_stop(int) {
   errno = saved_errno;
 }
 
+// A save cut short leaves no temporary behind; the old file stays whole.
 void on_ending_signal(int sig) {
   restore_terminal();
+  remove_temporaries_from_signal();
   ::signal(sig, SIG_DFL);
   ::raise(sig);
 }
