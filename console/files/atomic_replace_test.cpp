@@ -10,6 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -121,6 +125,56 @@ TEST_F(KeptIdentity, AFileMountedOnTheNameIsRewritten) {
   EXPECT_EQ(dir_.read_file("outside/REAL.DAT"), "\"new\"\r\n");
   EXPECT_EQ(dir_.entries(), (Names{"PHASE.DAT", "outside"}));
   EXPECT_EQ(dir_.entries("outside"), Names{"REAL.DAT"});
+}
+
+// A kill at any moment of rewrites in place leaves the file whole, or a whole
+// copy of its old text beside it.
+TEST(KilledRewritesInPlace, LeaveAWholeFileOrAWholeCopy) {
+  TempDir dir{kMadeCurrent};
+  const auto record = [](int version) {
+    Text text;
+    for (int line = 0; line < 40; ++line)
+      text += "\"" + std::to_string(version) + Text(60, '.') + "\"\r\n";
+    return text;
+  };
+  const auto whole = [&](const std::string& text) {
+    return text == record(std::atoi(text.c_str() + 1));
+  };
+  dir.write_file("PHASE.DAT", record(0));
+  ASSERT_EQ(::link("PHASE.DAT", "LINK.DAT"), 0);
+  int copies_needed = 0;
+  for (int trial = 0; trial < 40; ++trial) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      DataFiles files{no_events};
+      error_number_of([&] {
+        for (int version = 1;; ++version) {
+          files.open_output(1, "PHASE.DAT");
+          for (int line = 0; line < 40; ++line)
+            files.write_fields(1, {Text(std::to_string(version) + Text(60, '.'))});
+          files.close(1);
+        }
+      });
+      ::_exit(1);
+    }
+    ::usleep(static_cast<useconds_t>(trial * 150));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    const bool file_whole = whole(dir.read_file("PHASE.DAT"));
+    bool copy_whole = false;
+    for (const std::string& name : dir.entries()) {
+      if (name.find(".bak-") == std::string::npos) continue;
+      copy_whole = copy_whole || whole(dir.read_file(name));
+      std::filesystem::remove(name);
+    }
+    EXPECT_TRUE(file_whole || copy_whole) << "trial " << trial;
+    if (!file_whole) {
+      ++copies_needed;
+      std::ofstream("PHASE.DAT", std::ios::binary) << record(0);
+    }
+  }
+  EXPECT_EQ(dir.read_file("LINK.DAT"), dir.read_file("PHASE.DAT"));
+  std::printf("%d of 40 kills needed the copy of the old text\n", copies_needed);
 }
 
 // ---- Temporaries ----------------------------------------------------------------
