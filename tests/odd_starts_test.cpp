@@ -3,10 +3,14 @@
 // characters in their names, files written by other editors. Each test runs a
 // built program.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "tests/console_driver_run.h"
+#include "tests/support/proc_stat.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/scripted_run.h"
 #include "tests/support/temp_dir.h"
@@ -60,6 +64,42 @@ TEST(UnknownWindowSize, IsTakenForTheSizeTheScreenNeeds) {
   EXPECT_EQ(term.row(1), "     Prepared by QM4TRV, Orvandale, CA") << term.screen_dump();
   term.send("Q\r");
   EXPECT_EQ(term.wait_exit(), 0);
+}
+
+// ---- A terminal that takes nothing ----------------------------------------------------
+
+// Whether the program still runs after `wait`, its terminal left unread.
+bool still_running_unread(PtySession& term, std::chrono::milliseconds wait) {
+  const auto deadline = Clock::now() + wait;
+  while (Clock::now() < deadline) {
+    if (!term.running()) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return term.running();
+}
+
+// A stalled link or a paused pane: the program waits to write. Ctrl-C or
+// SIGINT ends it as the break, at once, and the terminal gets its modes back.
+TEST(StalledTerminal, TheBreakEndsTheProgramWhileItsOutputWaits) {
+  const struct {
+    const char* name;
+    std::function<void(PtySession&)> request;
+  } breaks[] = {
+      {"Ctrl-C", [](PtySession& term) { term.send("\x03"); }},
+      {"SIGINT", [](PtySession& term) { term.signal(SIGINT); }},
+  };
+  for (const auto& request : breaks) {
+    SCOPED_TRACE(request.name);
+    TempDir dir;
+    PtySession term(driver_command("break"), dir.path());
+    ASSERT_TRUE(term.wait_for_text("line 1")) << term.screen_dump();
+    // Left unread, the terminal soon takes nothing more.
+    EXPECT_TRUE(still_running_unread(term, 200ms));
+    request.request(term);
+    EXPECT_FALSE(still_running_unread(term, 1500ms)) << blocked_in(term.pid());
+    EXPECT_EQ(term.wait_exit(), 130);
+    EXPECT_EQ(termios_difference(term.initial_termios(), term.current_termios()), "");
+  }
 }
 
 }  // namespace

@@ -12,16 +12,30 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+WriteWatch* g_watch = nullptr;
+
 // Waits until fd takes bytes again; false when the deadline has passed.
 bool wait_until_writable(int fd, Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
   if (left.count() <= 0) return false;
-  pollfd entry{fd, POLLOUT, 0};
-  ::poll(&entry, 1, static_cast<int>(left.count()) + 1);
+  pollfd entries[3] = {{fd, POLLOUT, 0}, {-1, POLLIN, 0}, {-1, POLLIN, 0}};
+  if (g_watch) {
+    const std::array<int, 2> watched = g_watch->watched();
+    entries[1].fd = watched[0];
+    entries[2].fd = watched[1];
+  }
+  const int ready = ::poll(entries, 3, static_cast<int>(left.count()) + 1);
+  const bool interrupted = ready < 0 && errno == EINTR;
+  if (g_watch && (interrupted || entries[1].revents != 0 || entries[2].revents != 0))
+    g_watch->check();
   return true;
 }
 
 }  // namespace
+
+void watch_while_writing(WriteWatch* watch) {
+  g_watch = watch;
+}
 
 WriteOutcome write_fully(int fd, std::string_view bytes, std::chrono::milliseconds patience) {
   std::size_t done = 0;
@@ -34,6 +48,7 @@ WriteOutcome write_fully(int fd, std::string_view bytes, std::chrono::millisecon
     } else if (n == 0) {
       return {ENOSPC};
     } else if (errno == EINTR) {
+      if (g_watch) g_watch->check();
       continue;
     } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
       if (patience.count() == 0) return {EAGAIN};

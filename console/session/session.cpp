@@ -211,6 +211,7 @@ void Session::redo_from_start(const AnswerFault& fault) {
 
 int Session::finish(ProgramEnding ending) {
   ending_ = true;
+  host_.begin_ending();
   editor_ = nullptr;
   if (ending.kind == ProgramEnding::Kind::normal) close_files_for_normal_end(ending);
   int status = 0;
@@ -292,6 +293,7 @@ void Session::pause_before_return() {
   model_.line_end();
   model_.print("Hit any key to return to system");
   flush();
+  if (!host_.screen_is_terminal()) return;  // the screen stopped taking output
   // Keys already on their way when the message appeared do not count.
   const std::int64_t discard_until = host_.now_ms() + 500;
   for (std::int64_t now = host_.now_ms(); now < discard_until; now = host_.now_ms()) {

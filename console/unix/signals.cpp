@@ -123,6 +123,10 @@ void watch_modes(const TerminalModes* first, const TerminalModes* second) {
   g_modes[1] = second;
 }
 
+bool break_pending() {
+  return g_break_requested != 0;
+}
+
 HostEvents take_events() {
   HostEvents events;
   events.break_requested = take(g_break_requested);

@@ -24,6 +24,8 @@ void set_restore_sequence(int terminal_fd, std::string_view bytes);
 void watch_modes(const TerminalModes* first, const TerminalModes* second);
 // The flags the handlers set since the last call.
 HostEvents take_events();
+// Whether SIGINT came since the last take_events(); the flag stays set.
+bool break_pending();
 // The program has ended: nothing is left to restore from a handler.
 void forget_terminal();
 

@@ -21,8 +21,24 @@ namespace console {
 namespace {
 
 // A reader of standard output may take its time (a pager waiting for its
-// user); only a failure ends the program.
+// user); only a failure ends the program. The ending does not wait long for a
+// terminal that takes nothing (a stalled link): its last rows are dropped.
 constexpr auto screen_patience = std::chrono::hours(24);
+constexpr auto ending_patience = std::chrono::milliseconds(500);
+
+constexpr char break_key_byte = '\x03';  // Ctrl-C on a terminal in raw mode
+
+// The screen's own descriptor for a terminal or a pipe, one that never blocks,
+// so that a wait for a reader that takes nothing can watch the keys too. The
+// shell's descriptor keeps its flags.
+int screen_descriptor() {
+  struct stat info;
+  if (::fstat(UnixHost::screen_fd, &info) != 0 ||
+      !(S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode)))
+    return UnixHost::screen_fd;
+  const int fd = ::open("/proc/self/fd/1", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  return fd >= 0 ? fd : UnixHost::screen_fd;
+}
 
 bool same_terminal(int first, int second) {
   struct stat a, b;
@@ -61,7 +77,8 @@ void open_closed_standard_streams() {
 UnixHost::UnixHost()
     : keys_scripted_(!::isatty(keys_fd)),
       screen_on_terminal_(::isatty(screen_fd)),
-      dumb_terminal_(is_dumb_terminal(std::getenv("TERM") ? std::getenv("TERM") : "")) {
+      dumb_terminal_(is_dumb_terminal(std::getenv("TERM") ? std::getenv("TERM") : "")),
+      screen_out_(screen_descriptor()) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
     wake_read_ = fds[0];
@@ -72,11 +89,19 @@ UnixHost::UnixHost()
 UnixHost::~UnixHost() {
   if (wake_read_ >= 0) ::close(wake_read_);
   if (wake_write_ >= 0) ::close(wake_write_);
+  if (screen_out_ != screen_fd) ::close(screen_out_);
 }
 
 void UnixHost::write_screen(std::string_view bytes) {
-  const WriteOutcome outcome = write_fully(screen_fd, bytes, screen_patience);
-  if (!outcome.ok()) throw ProgramEnding{ProgramEnding::Kind::output_lost, outcome.error};
+  if (screen_given_up_) return;
+  const WriteOutcome outcome =
+      write_fully(screen_out_, bytes, ending_ ? ending_patience : screen_patience);
+  if (outcome.ok()) return;
+  if (ending_ && outcome.error == ETIMEDOUT) {
+    screen_stalled_ = screen_given_up_ = true;
+    return;
+  }
+  throw ProgramEnding{ProgramEnding::Kind::output_lost, outcome.error};
 }
 
 WindowSize UnixHost::window_size() {
@@ -87,6 +112,15 @@ WindowSize UnixHost::window_size() {
 }
 
 KeyRead UnixHost::read_keys(std::string& bytes) {
+  if (!typed_ahead_.empty()) {
+    bytes += typed_ahead_;
+    typed_ahead_.clear();
+    return KeyRead::bytes;
+  }
+  return read_available_keys(bytes);
+}
+
+KeyRead UnixHost::read_available_keys(std::string& bytes) {
   if (keys_ended_) return KeyRead::ended;
   pollfd input{keys_fd, POLLIN, 0};
   if (::poll(&input, 1, 0) <= 0 || !(input.revents & (POLLIN | POLLHUP | POLLERR)))
@@ -103,6 +137,7 @@ KeyRead UnixHost::read_keys(std::string& bytes) {
 }
 
 WakeReason UnixHost::wait_for_keys(int timeout_ms) {
+  if (!typed_ahead_.empty()) return WakeReason::keys;
   pollfd fds[2] = {{wake_read_, POLLIN, 0}, {keys_fd, POLLIN, 0}};
   const nfds_t count = keys_ended_ ? 1 : 2;  // an ended input would be ready forever
   const int ready = ::poll(fds, count, timeout_ms);
@@ -130,7 +165,22 @@ std::int64_t UnixHost::now_ms() {
 }
 
 void UnixHost::set_restore_sequence(std::string_view bytes) {
-  if (screen_on_terminal_) signals::set_restore_sequence(screen_fd, bytes);
+  if (screen_on_terminal_) signals::set_restore_sequence(screen_out_, bytes);
+}
+
+std::array<int, 2> UnixHost::watched() {
+  return {wake_read_, keys_scripted_ || keys_ended_ ? -1 : keys_fd};
+}
+
+// Keys typed meanwhile are kept for later; Ctrl-C among them, or SIGINT, is
+// the break.
+void UnixHost::check() {
+  drain_wake_pipe();
+  if (!keys_scripted_) read_available_keys(typed_ahead_);
+  if (signals::break_pending() || typed_ahead_.find(break_key_byte) != std::string::npos) {
+    screen_stalled_ = true;
+    throw ProgramEnding{ProgramEnding::Kind::brk};
+  }
 }
 
 void UnixHost::begin() {
@@ -145,12 +195,22 @@ void UnixHost::begin() {
     if (screen_on_terminal) screen_modes_.enter(TerminalRole::screen);
   }
   signals::watch_modes(&keys_modes_, &screen_modes_);
+  watch_while_writing(this);
 }
 
+void UnixHost::begin_ending() {
+  ending_ = true;
+  watch_while_writing(nullptr);
+}
+
+// A terminal that took nothing cannot be drained: its modes are restored at once.
 void UnixHost::end() {
+  watch_while_writing(nullptr);
   signals::forget_terminal();
-  keys_modes_.restore();
-  screen_modes_.restore();
+  const TerminalModes::Drain drain =
+      screen_stalled_ ? TerminalModes::Drain::no : TerminalModes::Drain::output;
+  keys_modes_.restore(drain);
+  screen_modes_.restore(drain);
 }
 
 void UnixHost::resume() {
