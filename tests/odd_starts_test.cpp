@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/console_driver_run.h"
+#include "tests/support/document_blocks.h"
 #include "tests/support/proc_stat.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/scripted_run.h"
@@ -100,6 +101,33 @@ TEST(StalledTerminal, TheBreakEndsTheProgramWhileItsOutputWaits) {
     EXPECT_EQ(term.wait_exit(), 130);
     EXPECT_EQ(termios_difference(term.initial_termios(), term.current_termios()), "");
   }
+}
+
+// ---- The screen into a pipe, the keys from the terminal ----------------------------------
+
+// A pager reads the terminal for its own keys, so the documents name a file or
+// tee for keeping the text of a run; that way leaves the terminal as found.
+TEST(ScreenIntoAPipe, TheDocumentsNameTeeNotAPagerAndTeeLeavesTheTerminalAsFound) {
+  std::vector<std::filesystem::path> documents = {suite_source() / "README.md"};
+  for (const std::string& program : suite_programs())
+    documents.push_back(suite_source() / "man" / (program + ".1"));
+  for (const std::filesystem::path& document : documents) {
+    const std::string text = read_text(document);
+    EXPECT_NE(text.find("tee"), std::string::npos) << document;
+    for (std::size_t at = text.find("| less"); at != std::string::npos;
+         at = text.find("| less", at + 1))
+      EXPECT_NE(text.substr(at, 200).find("the pager reads the same terminal"), std::string::npos)
+          << document << " shows a pager pipeline as a way to run a program";
+  }
+
+  TempDir dir;
+  PtySession term({"/bin/sh", "-c", "\"$0\" | tee out.txt", program_path("timekit").string()},
+                  dir.path());
+  ASSERT_TRUE(term.wait_for_text("ENTER SELECTION")) << term.screen_dump();
+  term.send("Q\r");
+  EXPECT_EQ(term.wait_exit(), 0);
+  EXPECT_NE(dir.read_file("out.txt").find("ENTER SELECTION: Q"), std::string::npos);
+  EXPECT_EQ(termios_difference(term.initial_termios(), term.current_termios()), "");
 }
 
 }  // namespace
