@@ -3,10 +3,6 @@
 // ReplacingFile, so a rewrite that fails or is killed leaves the old file whole.
 #include "console/files/data_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
 #include <cerrno>
 #include <memory>
@@ -19,23 +15,13 @@
 #include "console/core/number_text.h"
 #include "console/core/run_error.h"
 #include "console/files/atomic_replace.h"
+#include "console/files/data_file_access.h"
 #include "console/files/fd_write.h"
-#include "console/files/paths.h"
 
 namespace console {
-namespace {
-
-// Links followed before a name counts as one the file system cannot take.
-constexpr int most_link_hops = 40;
-
-bool directory_exists(const std::string& path) {
-  struct stat info;
-  return ::stat(directory_of(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
 
 // ---- Host failures ---------------------------------------------------------
 
-// The run error for a failed file operation on `path`.
 int error_of_failure(int error, const std::string& path) {
   switch (error) {
     case ENOENT:
@@ -55,7 +41,9 @@ int error_of_failure(int error, const std::string& path) {
     case EISDIR:
       return err::path_file_access_error;
     case ENOSPC:
+#ifdef EDQUOT
     case EDQUOT:
+#endif
     case EFBIG:  // past the file-size limit
       return err::disk_full;
     default:
@@ -63,66 +51,11 @@ int error_of_failure(int error, const std::string& path) {
   }
 }
 
-[[noreturn]] void raise_failure(const std::string& path) {
-  raise_run_error(error_of_failure(errno, path));
-}
+namespace {
 
 // The file system cannot take an empty name, and a NUL byte would cut it short.
 void check_name(const Text& name) {
   if (name.empty() || name.find('\0') != Text::npos) raise_run_error(err::bad_file_name);
-}
-
-// Opens a data file for reading. Only a regular file (or a link to one) is a
-// data file: a FIFO or a device would hang the start or never end.
-int open_regular_file(const Text& name, FileEvents& events) {
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    const int error = error_of_failure(errno, name);
-    if (error == err::file_not_found) events.data_file_missing(name);
-    raise_run_error(error);
-  }
-  struct stat info;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    raise_run_error(err::path_file_access_error);
-  }
-  return fd;
-}
-
-Text read_link(const std::string& path) {
-  std::string target(256, '\0');
-  for (;;) {
-    ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
-    if (n < 0) raise_failure(path);
-    if (static_cast<std::size_t>(n) < target.size()) return target.substr(0, n);
-    target.resize(target.size() * 2);
-  }
-}
-
-// The file a name finally stands for: a symbolic link is followed to its end,
-// so a rewrite replaces the link's target and the link stays a link.
-std::string final_target(std::string path) {
-  for (int hops = 0; hops < most_link_hops; ++hops) {
-    struct stat info;
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-    std::string target = read_link(path);
-    path = target.starts_with('/') ? target : directory_prefix(path) + target;
-  }
-  raise_run_error(err::bad_file_name);
-}
-
-// The permission bits the rewritten file takes. An existing file must be one
-// the user may write and a regular file (a device or FIFO cannot be replaced
-// by renaming).
-mode_t mode_for_rewrite(const std::string& path) {
-  struct stat info;
-  if (::stat(path.c_str(), &info) != 0) {
-    if (errno == ENOENT) return new_file_mode();
-    raise_failure(path);
-  }
-  if (!S_ISREG(info.st_mode)) raise_run_error(err::path_file_access_error);
-  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) raise_failure(path);
-  return info.st_mode & 0777;
 }
 
 // ---- Open files ------------------------------------------------------------
@@ -133,12 +66,10 @@ mode_t mode_for_rewrite(const std::string& path) {
 class InputFile {
  public:
   InputFile(const Text& name, FileEvents& events)
-      : name_(name), fd_(open_regular_file(name, events)) {}
+      : name_(name), fd_(open_data_file(name, events)) {}
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
-  ~InputFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
+  ~InputFile() { close_data_file(fd_); }
 
   Value read(TargetKind kind) {
     while (!ended_ && !reader_.holds_field(kind)) read_block();
@@ -148,13 +79,8 @@ class InputFile {
  private:
   void read_block() {
     char block[65536];
-    const ssize_t n = ::read(fd_, block, sizeof block);
-    if (n < 0) {
-      if (errno == EINTR) return;
-      raise_run_error(error_of_failure(errno, name_));
-    }
-    ended_ = n == 0;
-    std::string_view bytes(block, static_cast<std::size_t>(n));
+    std::string_view bytes(block, read_data_block(fd_, block, sizeof block, name_));
+    ended_ = bytes.empty();
     if (at_start_ && bytes.starts_with(byte_order_mark))
       bytes.remove_prefix(byte_order_mark.size());
     at_start_ = false;

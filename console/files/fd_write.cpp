@@ -1,35 +1,17 @@
 #include "console/files/fd_write.h"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "console/files/fd_wait.h"
+
 namespace console {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 WriteWatch* g_watch = nullptr;
-
-// Waits until fd takes bytes again; false when the deadline has passed.
-bool wait_until_writable(int fd, Clock::time_point deadline) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-  if (left.count() <= 0) return false;
-  pollfd entries[3] = {{fd, POLLOUT, 0}, {-1, POLLIN, 0}, {-1, POLLIN, 0}};
-  if (g_watch) {
-    const std::array<int, 2> watched = g_watch->watched();
-    entries[1].fd = watched[0];
-    entries[2].fd = watched[1];
-  }
-  const int ready = ::poll(entries, 3, static_cast<int>(left.count()) + 1);
-  const bool interrupted = ready < 0 && errno == EINTR;
-  if (g_watch && (interrupted || entries[1].revents != 0 || entries[2].revents != 0))
-    g_watch->check();
-  return true;
-}
 
 }  // namespace
 
@@ -37,14 +19,18 @@ void watch_while_writing(WriteWatch* watch) {
   g_watch = watch;
 }
 
+WriteWatch* current_write_watch() {
+  return g_watch;
+}
+
 WriteOutcome write_fully(int fd, std::string_view bytes, std::chrono::milliseconds patience) {
   std::size_t done = 0;
-  auto deadline = Clock::now() + patience;
+  auto deadline = WriteClock::now() + patience;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
-      deadline = Clock::now() + patience;
+      deadline = WriteClock::now() + patience;
     } else if (n == 0) {
       return {ENOSPC};
     } else if (errno == EINTR) {

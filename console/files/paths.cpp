@@ -1,9 +1,29 @@
 #include "console/files/paths.h"
 
 namespace console {
+namespace {
+
+// Windows takes either slash, and a drive letter's colon ends a prefix too
+// ("C:NAME" is NAME in drive C's current folder).
+#ifdef _WIN32
+constexpr const char* separators = "/\\:";
+#else
+constexpr const char* separators = "/";
+#endif
+
+// A prefix that names a folder only with its last character: the root ("/",
+// "C:\") and a drive's current folder ("C:").
+bool is_root_prefix(const std::string& prefix) {
+#ifdef _WIN32
+  if (prefix.back() == ':' || (prefix.size() == 3 && prefix[1] == ':')) return true;
+#endif
+  return prefix.size() == 1;
+}
+
+}  // namespace
 
 std::string directory_prefix(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
+  const std::size_t slash = path.find_last_of(separators);
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
@@ -14,7 +34,7 @@ std::string base_name(const std::string& path) {
 std::string directory_of(const std::string& path) {
   const std::string prefix = directory_prefix(path);
   if (prefix.empty()) return ".";
-  return prefix.size() == 1 ? prefix : prefix.substr(0, prefix.size() - 1);
+  return is_root_prefix(prefix) ? prefix : prefix.substr(0, prefix.size() - 1);
 }
 
 }  // namespace console

@@ -1,4 +1,5 @@
-// The parts of a path name, one way for every file the suite writes.
+// The parts of a path name, one way for every file the suite writes. On
+// Windows a backslash is a slash too, and a drive letter ("C:") a prefix.
 #pragma once
 
 #include <string>

@@ -1,9 +1,8 @@
-// The printer: the file LPT1 in the current directory. It may be a plain file,
-// a link to a device or a FIFO a spooler reads, so it is opened without
-// blocking and every write is carried to the kernel before the statement ends.
+// The printer: the printer file in the current directory (LPT1 on Unix). It
+// may be a plain file, a link to a device or a FIFO a spooler reads; every
+// write is carried to the kernel before the statement ends.
 #include "console/files/printer.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,12 +10,12 @@
 
 #include "console/core/run_error.h"
 #include "console/files/fd_write.h"
+#include "console/files/printer_file.h"
 
 namespace console {
 namespace {
 
 constexpr int printer_width = 80;
-constexpr const char* printer_file = "LPT1";
 
 int error_of_write_failure(int error) {
   switch (error) {
@@ -27,14 +26,6 @@ int error_of_write_failure(int error) {
       return err::device_fault;
     default:
       return err::device_io_error;
-  }
-}
-
-int open_printer_file() {
-  for (;;) {
-    int fd = ::open(printer_file, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd >= 0) return fd;
-    if (errno != EINTR) raise_run_error(err::device_unavailable);
   }
 }
 
@@ -109,7 +100,7 @@ void Printer::send(const Text& bytes) {
   if (bytes.empty()) return;
   if (fd_ < 0) fd_ = open_printer_file();
   write_all(fd_, bytes, patience_);
-  events_.file_committed(printer_file);
+  events_.file_committed(printer_file_name);
 }
 
 }  // namespace console

@@ -1,5 +1,6 @@
-// The printer channel: the file LPT1 in the current directory, opened for
-// appending on the first byte and kept open to the end of the run.
+// The printer channel: the printer file in the current directory (LPT1 on
+// Unix, see printer_file.h), opened for appending on the first byte and kept
+// open to the end of the run.
 #pragma once
 
 #include <chrono>

@@ -1,7 +1,7 @@
 // How every program starts on a Unix host.
 #include "console/files/data_file_hint.h"
+#include "console/session/command_line.h"
 #include "console/session/console.h"
-#include "console/unix/command_line.h"
 #include "console/unix/unix_host.h"
 #include "suite_paths.h"
 
@@ -9,7 +9,9 @@ namespace console {
 
 int run(const Program& program, int argc, char** argv) {
   open_closed_standard_streams();
-  if (const std::optional<int> status = handle_command_line(program, argc, argv)) return *status;
+  const HelpPlaces places{SUITE_DATA_DIR, std::string("man ") + program.command};
+  if (const std::optional<int> status = handle_command_line(program, argc, argv, places))
+    return *status;
   UnixHost host;
   const int status = run_session(host, program);
   if (!host.missing_data_file().empty())

@@ -1,5 +1,3 @@
-#include "console/files/atomic_replace.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -11,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "console/files/atomic_replace.h"
 #include "console/files/fd_write.h"
 #include "console/files/paths.h"
 
@@ -193,6 +192,16 @@ ReplacingFile::Failure ReplacingFile::commit() {
     return {error, Stage::flush};
   }
   if (!in_place_) {
+    // A file system may report a failed write only when a descriptor is
+    // closed; a copy keeps the file open (and locked) for a rewrite in place.
+    const int kept = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    const int closed = ::close(fd_) == 0 || errno == EINTR ? 0 : errno;
+    fd_ = kept;
+    if (closed != 0 || kept < 0) {
+      const int error = closed != 0 ? closed : errno;
+      discard();
+      return {error, Stage::flush};
+    }
     if (::rename(temporary_.c_str(), target_.c_str()) == 0) {
       unregister_temporary(temporary_);
       temporary_.clear();

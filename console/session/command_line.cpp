@@ -1,4 +1,4 @@
-#include "console/unix/command_line.h"
+#include "console/session/command_line.h"
 
 #include <cstdio>
 #include <string>
@@ -8,7 +8,6 @@
 #include "console/files/fd_write.h"
 #include "console/screen/terminal_view.h"
 #include "console/session/console.h"
-#include "suite_paths.h"
 
 namespace console {
 namespace {
@@ -26,15 +25,15 @@ void print_file_help(const Program& program, const std::string& data_folder) {
   if (is_regular_file(guide)) std::printf("Guide: %s\n", guide.c_str());
 }
 
-void print_help(const Program& program) {
+void print_help(const Program& program, const HelpPlaces& places) {
   std::printf(
       "Usage: %s [--help | --version]\n%s\n\n"
       "It runs on an %s (or larger) terminal and takes no arguments for its work.\n"
       "Ctrl-C is the break key. Exit status: 0 normal end, 1 fatal error, 130 break,\n"
       "2 for a wrong argument.\n"
-      "See the manual page: man %s\n",
-      program.command, program.summary, minimum_window_text().c_str(), program.command);
-  print_file_help(program, SUITE_DATA_DIR);
+      "See the manual page: %s\n",
+      program.command, program.summary, minimum_window_text().c_str(), places.manual_page.c_str());
+  print_file_help(program, places.data_folder);
 }
 
 bool is_option(std::string_view arg) {
@@ -43,11 +42,12 @@ bool is_option(std::string_view arg) {
 
 }  // namespace
 
-std::optional<int> handle_command_line(const Program& program, int argc, char** argv) {
+std::optional<int> handle_command_line(const Program& program, int argc, char** argv,
+                                       const HelpPlaces& places) {
   if (argc < 2) return std::nullopt;
   const std::string_view arg = argv[1];
   if (argc == 2 && arg == "--help") {
-    print_help(program);
+    print_help(program, places);
     return status_after_writing(program.command);
   }
   if (argc == 2 && arg == "--version") {

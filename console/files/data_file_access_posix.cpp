@@ -1,0 +1,95 @@
+// The data files' calls of a POSIX file system.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "console/core/run_error.h"
+#include "console/files/atomic_replace.h"
+#include "console/files/data_file_access.h"
+#include "console/files/paths.h"
+
+namespace console {
+namespace {
+
+// Links followed before a name counts as one the file system cannot take.
+constexpr int most_link_hops = 40;
+
+[[noreturn]] void raise_failure(const std::string& path) {
+  raise_run_error(error_of_failure(errno, path));
+}
+
+Text read_link(const std::string& path) {
+  std::string target(256, '\0');
+  for (;;) {
+    ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n < 0) raise_failure(path);
+    if (static_cast<std::size_t>(n) < target.size()) return target.substr(0, n);
+    target.resize(target.size() * 2);
+  }
+}
+
+}  // namespace
+
+bool directory_exists(const std::string& path) {
+  struct stat info;
+  return ::stat(directory_of(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Opens a data file for reading. Only a regular file (or a link to one) is a
+// data file: a FIFO or a device would hang the start or never end.
+int open_data_file(const Text& name, FileEvents& events) {
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    const int error = error_of_failure(errno, name);
+    if (error == err::file_not_found) events.data_file_missing(name);
+    raise_run_error(error);
+  }
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    raise_run_error(err::path_file_access_error);
+  }
+  return fd;
+}
+
+std::size_t read_data_block(int fd, char* block, std::size_t size, const Text& name) {
+  for (;;) {
+    const ssize_t n = ::read(fd, block, size);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) raise_failure(name);
+  }
+}
+
+void close_data_file(int fd) {
+  ::close(fd);
+}
+
+// The file a name finally stands for: a symbolic link is followed to its end,
+// so a rewrite replaces the link's target and the link stays a link.
+std::string final_target(std::string path) {
+  for (int hops = 0; hops < most_link_hops; ++hops) {
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    std::string target = read_link(path);
+    path = target.starts_with('/') ? target : directory_prefix(path) + target;
+  }
+  raise_run_error(err::bad_file_name);
+}
+
+// The permission bits the rewritten file takes. An existing file must be one
+// the user may write and a regular file (a device or FIFO cannot be replaced
+// by renaming).
+mode_t mode_for_rewrite(const std::string& path) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT) return new_file_mode();
+    raise_failure(path);
+  }
+  if (!S_ISREG(info.st_mode)) raise_run_error(err::path_file_access_error);
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) raise_failure(path);
+  return info.st_mode & 0777;
+}
+
+}  // namespace console

@@ -1,0 +1,21 @@
+// Waiting for a descriptor that is not ready to take bytes: poll(2) on a
+// POSIX host, a short sleep on Windows (whose descriptors the suite opens
+// blocking, so the wait is only a fallback there).
+#pragma once
+
+#include <chrono>
+
+namespace console {
+
+using WriteClock = std::chrono::steady_clock;
+
+// Waits until fd takes bytes again; false when the deadline has passed. The
+// watch of watch_while_writing (fd_write.h) is watched meanwhile where the
+// host can wait for several descriptors, and may end the wait by throwing.
+bool wait_until_writable(int fd, WriteClock::time_point deadline);
+
+// The watch set by watch_while_writing, or nullptr.
+class WriteWatch;
+WriteWatch* current_write_watch();
+
+}  // namespace console
