@@ -79,29 +79,47 @@ bool still_running_unread(PtySession& term, std::chrono::milliseconds wait) {
   return term.running();
 }
 
+// Whether the program, its terminal left unread, sleeps for a while (in
+// several looks in a row) within two seconds.
+bool asleep_unread(PtySession& term) {
+  int looks_asleep = 0;
+  for (int look = 0; look < 200 && looks_asleep < 5; ++look) {
+    looks_asleep = blocked_in(term.pid()).empty() ? 0 : looks_asleep + 1;
+    std::this_thread::sleep_for(10ms);
+  }
+  return looks_asleep == 5;
+}
+
 // A stalled link or a paused pane: the program waits to write. Ctrl-C or
 // SIGINT ends it as the break, at once, and the terminal gets its modes back.
-TEST(StalledTerminal, TheBreakEndsTheProgramWhileItsOutputWaits) {
-  const struct {
-    const char* name;
-    std::function<void(PtySession&)> request;
-  } breaks[] = {
-      {"Ctrl-C", [](PtySession& term) { term.send("\x03"); }},
-      {"SIGINT", [](PtySession& term) { term.signal(SIGINT); }},
-  };
-  for (const auto& request : breaks) {
-    SCOPED_TRACE(request.name);
-    TempDir dir;
-    PtySession term(driver_command("break"), dir.path());
-    ASSERT_TRUE(term.wait_for_text("line 1")) << term.screen_dump();
-    // Left unread, the terminal soon takes nothing more.
-    EXPECT_TRUE(still_running_unread(term, 200ms));
-    request.request(term);
-    EXPECT_FALSE(still_running_unread(term, 1500ms)) << blocked_in(term.pid());
-    EXPECT_EQ(term.wait_exit(), 130);
-    EXPECT_EQ(termios_difference(term.initial_termios(), term.current_termios()), "");
-  }
+struct BreakRequest {
+  const char* name;
+  std::function<void(PtySession&)> request;
+};
+void PrintTo(const BreakRequest& request, std::ostream* os) {
+  *os << request.name;
 }
+
+class StalledTerminal : public ::testing::TestWithParam<BreakRequest> {};
+
+TEST_P(StalledTerminal, TheBreakEndsTheProgramWhileItsOutputWaits) {
+  TempDir dir;
+  PtySession term(driver_command("break"), dir.path());
+  ASSERT_TRUE(term.wait_for_text("line 1")) << term.screen_dump();
+  // Left unread, the terminal soon takes nothing more: the program sleeps in a
+  // write or in a wait for one.
+  ASSERT_TRUE(asleep_unread(term)) << term.screen_dump();
+  GetParam().request(term);
+  EXPECT_FALSE(still_running_unread(term, 1500ms)) << blocked_in(term.pid());
+  EXPECT_EQ(term.wait_exit(), 130);
+  EXPECT_EQ(termios_difference(term.initial_termios(), term.current_termios()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BreakKeyAndSignal, StalledTerminal,
+    ::testing::Values(BreakRequest{"CtrlC", [](PtySession& term) { term.send("\x03"); }},
+                      BreakRequest{"Sigint", [](PtySession& term) { term.signal(SIGINT); }}),
+    [](const ::testing::TestParamInfo<BreakRequest>& info) { return info.param.name; });
 
 // ---- The screen into a pipe, the keys from the terminal ----------------------------------
 

@@ -1,7 +1,7 @@
 #include <poll.h>
 
+#include <algorithm>
 #include <array>
-#include <cerrno>
 
 #include "console/files/fd_wait.h"
 #include "console/files/fd_write.h"
@@ -13,15 +13,17 @@ bool wait_until_writable(int fd, WriteClock::time_point deadline) {
       std::chrono::duration_cast<std::chrono::milliseconds>(deadline - WriteClock::now());
   if (left.count() <= 0) return false;
   pollfd entries[3] = {{fd, POLLOUT, 0}, {-1, POLLIN, 0}, {-1, POLLIN, 0}};
+  int timeout = static_cast<int>(left.count()) + 1;
   WriteWatch* const watch = current_write_watch();
   if (watch) {
     const std::array<int, 2> watched = watch->watched();
     entries[1].fd = watched[0];
     entries[2].fd = watched[1];
+    if (const int within = watch->check_within_ms(); within >= 0)
+      timeout = std::min(timeout, within);
   }
-  const int ready = ::poll(entries, 3, static_cast<int>(left.count()) + 1);
-  const bool interrupted = ready < 0 && errno == EINTR;
-  if (watch && (interrupted || entries[1].revents != 0 || entries[2].revents != 0)) watch->check();
+  ::poll(entries, 3, timeout);
+  if (watch) watch->check();
   return true;
 }
 

@@ -17,8 +17,10 @@ class WriteWatch {
   virtual ~WriteWatch() = default;
   // Descriptors whose input may end the wait (-1 for none).
   virtual std::array<int, 2> watched() = 0;
-  // Called when one of them is ready or a signal came: takes what is there,
-  // and ends the write by throwing (the break key).
+  // How long a wait may go on before check() is called anyway (-1: no limit).
+  virtual int check_within_ms() = 0;
+  // Called after every wait: takes what is there, and ends the write by
+  // throwing (the break key).
   virtual void check() = 0;
 };
 

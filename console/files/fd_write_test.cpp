@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,9 +24,11 @@ class EndOnInput : public WriteWatch {
  public:
   explicit EndOnInput(int fd) : fd_(fd) {}
   std::array<int, 2> watched() override { return {fd_, -1}; }
+  int check_within_ms() override { return -1; }
   void check() override {
+    pollfd entry{fd_, POLLIN, 0};
     char byte;
-    if (::read(fd_, &byte, 1) == 1) throw std::runtime_error("ended");
+    if (::poll(&entry, 1, 0) == 1 && ::read(fd_, &byte, 1) == 1) throw std::runtime_error("ended");
   }
 
  private:

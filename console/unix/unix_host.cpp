@@ -28,6 +28,11 @@ constexpr auto ending_patience = std::chrono::milliseconds(500);
 
 constexpr char break_key_byte = '\x03';  // Ctrl-C on a terminal in raw mode
 
+// A break met while a write waits ends the program once the write has gone on
+// this long: a terminal that flows finishes the write, and the break comes
+// after the statement as always.
+constexpr std::int64_t break_grace_ms = 300;
+
 // The screen's own descriptor for a terminal or a pipe, one that never blocks,
 // so that a wait for a reader that takes nothing can watch the keys too. The
 // shell's descriptor keeps its flags.
@@ -96,6 +101,7 @@ void UnixHost::write_screen(std::string_view bytes) {
   if (screen_given_up_) return;
   const WriteOutcome outcome =
       write_fully(screen_out_, bytes, ending_ ? ending_patience : screen_patience);
+  break_seen_at_ms_ = -1;
   if (outcome.ok()) return;
   if (ending_ && outcome.error == ETIMEDOUT) {
     screen_stalled_ = screen_given_up_ = true;
@@ -172,15 +178,22 @@ std::array<int, 2> UnixHost::watched() {
   return {wake_read_, keys_scripted_ || keys_ended_ ? -1 : keys_fd};
 }
 
+int UnixHost::check_within_ms() {
+  if (break_seen_at_ms_ < 0) return -1;
+  return static_cast<int>(std::max<std::int64_t>(0, break_seen_at_ms_ + break_grace_ms - now_ms()));
+}
+
 // Keys typed meanwhile are kept for later; Ctrl-C among them, or SIGINT, is
-// the break.
+// the break. A write that outlasts the grace after it finds the screen
+// stalled.
 void UnixHost::check() {
   drain_wake_pipe();
   if (!keys_scripted_) read_available_keys(typed_ahead_);
-  if (signals::break_pending() || typed_ahead_.find(break_key_byte) != std::string::npos) {
-    screen_stalled_ = true;
-    throw ProgramEnding{ProgramEnding::Kind::brk};
-  }
+  if (!signals::break_pending() && typed_ahead_.find(break_key_byte) == std::string::npos) return;
+  if (break_seen_at_ms_ < 0) break_seen_at_ms_ = now_ms();
+  if (now_ms() - break_seen_at_ms_ < break_grace_ms) return;
+  screen_stalled_ = true;
+  throw ProgramEnding{ProgramEnding::Kind::brk};
 }
 
 void UnixHost::begin() {

@@ -57,6 +57,7 @@ class UnixHost : public Host, private WriteWatch {
  private:
   // While a write waits: the wake pipe and the keys.
   std::array<int, 2> watched() override;
+  int check_within_ms() override;
   void check() override;
 
   KeyRead read_available_keys(std::string& bytes);
@@ -72,7 +73,8 @@ class UnixHost : public Host, private WriteWatch {
   // ending's write (which is then dropped, with every later one) timed out.
   bool screen_stalled_ = false;
   bool screen_given_up_ = false;
-  std::string typed_ahead_;  // keys read while a write waited
+  std::string typed_ahead_;             // keys read while a write waited
+  std::int64_t break_seen_at_ms_ = -1;  // by a write that still waits
   TerminalModes keys_modes_{keys_fd};
   TerminalModes screen_modes_{screen_fd};
   int wake_read_ = -1;
