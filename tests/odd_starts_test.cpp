@@ -2,8 +2,11 @@
 // descriptors closed, a window that reports no size, folders with control
 // characters in their names, files written by other editors. Each test runs a
 // built program.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <thread>
@@ -120,6 +123,35 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BreakRequest{"CtrlC", [](PtySession& term) { term.send("\x03"); }},
                       BreakRequest{"Sigint", [](PtySession& term) { term.signal(SIGINT); }}),
     [](const ::testing::TestParamInfo<BreakRequest>& info) { return info.param.name; });
+
+// A printer that takes nothing (a spooler's FIFO, already full) gives way to
+// the break at once instead of ending in a device timeout.
+TEST(StalledPrinter, GivesWayToTheBreak) {
+  TempDir dir;
+  dir.write_file("PHASE.DAT", "-7\r\n");
+  ASSERT_EQ(::mkfifo(dir.file("LPT1").c_str(), 0600), 0);
+  const Fd spooler(::open(dir.file("LPT1").c_str(), O_RDONLY | O_NONBLOCK));
+  const Fd filler(::open(dir.file("LPT1").c_str(), O_WRONLY | O_NONBLOCK));
+  while (::write(filler.get(), std::string(4096, 'x').data(), 4096) > 0) {
+  }
+  PtySession term({"solocast"}, dir.path());
+  ASSERT_TRUE(term.wait_for_text("press any key")) << term.screen_dump();
+  term.send(" ");
+  ASSERT_TRUE(term.wait_for_text("(Y or N)")) << term.screen_dump();
+  term.send("N\r165\r2000\r");
+  ASSERT_TRUE(term.wait_for_text("PRESS P TO PRINT")) << term.screen_dump();
+  term.send("P");
+  ASSERT_TRUE(asleep_unread(term));
+  const auto start = Clock::now();
+  term.send("\x03");
+  ASSERT_TRUE(term.wait_for_text("*Break*")) << term.screen_dump();
+  EXPECT_LT(Clock::now() - start, 1s);
+  ASSERT_TRUE(term.wait_for_text("Hit any key")) << term.screen_dump();
+  // Keys that come within half a second of the pause are not taken for it.
+  std::this_thread::sleep_for(600ms);
+  term.send(" ");
+  EXPECT_EQ(term.wait_exit(), 130);
+}
 
 // ---- The screen into a pipe, the keys from the terminal ----------------------------------
 

@@ -99,8 +99,10 @@ UnixHost::~UnixHost() {
 
 void UnixHost::write_screen(std::string_view bytes) {
   if (screen_given_up_) return;
+  writing_screen_ = true;
   const WriteOutcome outcome =
       write_fully(screen_out_, bytes, ending_ ? ending_patience : screen_patience);
+  writing_screen_ = false;
   break_seen_at_ms_ = -1;
   if (outcome.ok()) return;
   if (ending_ && outcome.error == ETIMEDOUT) {
@@ -184,15 +186,17 @@ int UnixHost::check_within_ms() {
 }
 
 // Keys typed meanwhile are kept for later; Ctrl-C among them, or SIGINT, is
-// the break. A write that outlasts the grace after it finds the screen
-// stalled.
+// the break. A write to the screen that outlasts the grace finds the screen
+// stalled; one to the printer leaves the screen as it is.
 void UnixHost::check() {
   drain_wake_pipe();
   if (!keys_scripted_) read_available_keys(typed_ahead_);
   if (!signals::break_pending() && typed_ahead_.find(break_key_byte) == std::string::npos) return;
   if (break_seen_at_ms_ < 0) break_seen_at_ms_ = now_ms();
   if (now_ms() - break_seen_at_ms_ < break_grace_ms) return;
-  screen_stalled_ = true;
+  screen_stalled_ = screen_stalled_ || writing_screen_;
+  writing_screen_ = false;
+  break_seen_at_ms_ = -1;
   throw ProgramEnding{ProgramEnding::Kind::brk};
 }
 
