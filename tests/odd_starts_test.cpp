@@ -82,15 +82,16 @@ bool still_running_unread(PtySession& term, std::chrono::milliseconds wait) {
   return term.running();
 }
 
-// Whether the program, its terminal left unread, sleeps for a while (in
-// several looks in a row) within two seconds.
+// Whether the program, its terminal left unread, sleeps for good (in 20
+// looks in a row: a busy machine moves the terminal's buffers late, so a
+// short sleep may still end) within a second and a half.
 bool asleep_unread(PtySession& term) {
   int looks_asleep = 0;
-  for (int look = 0; look < 200 && looks_asleep < 5; ++look) {
+  for (int look = 0; look < 150 && looks_asleep < 20; ++look) {
     looks_asleep = blocked_in(term.pid()).empty() ? 0 : looks_asleep + 1;
     std::this_thread::sleep_for(10ms);
   }
-  return looks_asleep == 5;
+  return looks_asleep == 20;
 }
 
 // A stalled link or a paused pane: the program waits to write. Ctrl-C or
