@@ -158,7 +158,7 @@ int ReplacingFile::create(const std::string& target, mode_t mode) {
 }
 
 // The lock is taken once the file exists; a file that another save removed as
-// abandoned in between is made again.
+// abandoned before it was locked is made again.
 int ReplacingFile::open_temporary() {
   for (;;) {
     temporary_ = temporary_for(target_);
@@ -167,8 +167,11 @@ int ReplacingFile::open_temporary() {
       temporary_.clear();
       return errno;
     }
+    // A file system without locks leaves the temporary unlocked, and so never
+    // taken for an abandoned one.
+    ::flock(fd_, LOCK_EX);
     struct stat info;
-    if (::flock(fd_, LOCK_EX) == 0 && ::fstat(fd_, &info) == 0 && info.st_nlink > 0) break;
+    if (::fstat(fd_, &info) != 0 || info.st_nlink > 0) break;
     ::close(fd_);
     fd_ = -1;
   }
