@@ -57,7 +57,19 @@ impedances and driftfix corrects the mean motion. lptpdf turns the printer
 file of their print-outs into PDF pages.]=])
 set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The package's file name as Debian forms it, from the version of project(),
+# written to package.name for the scripts that install or check the package.
+# Without dpkg (not a Debian machine) CPack names it as it can.
+find_program(SUITE_DPKG dpkg)
+if(SUITE_DPKG)
+  execute_process(COMMAND ${SUITE_DPKG} --print-architecture
+    OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(CPACK_DEBIAN_FILE_NAME
+      ${PROJECT_NAME}_${SUITE_PACKAGE_VERSION}_${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}.deb)
+  file(WRITE ${CMAKE_BINARY_DIR}/package.name "${CPACK_DEBIAN_FILE_NAME}\n")
+else()
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+endif()
 set(CPACK_STRIP_FILES ON)
 
 # dpkg-shlibdeps (dpkg-dev, which needs the file utility) names the libraries

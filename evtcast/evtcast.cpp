@@ -4,30 +4,29 @@
 
 #include "console/core/menu.h"
 #include "console/session/console.h"
-#include "evtcast/event_lines.h"
-#include "evtcast/ma_event.h"
+#include "mode_events/event_lines.h"
+#include "mode_events/instruction_screen.h"
+#include "mode_events/ma_event.h"
 
 namespace {
 
+using console::ask;
 using console::blank_lines;
 using console::chosen_entry;
 using console::chr_text;
 using console::clear_screen;
 using console::close_file;
 using console::input_saved_values;
-using console::input_values;
 using console::line_label;
 using console::MenuEntry;
 using console::open_input;
 using console::open_output;
 using console::print_item;
 using console::print_line;
-using console::print_lines;
 using console::PrintSep;
 using console::read_fields;
 using console::Real64;
 using console::Text;
-using console::wait_key;
 using console::write_fields;
 using event_lines::log_actual_lines;
 using event_lines::log_blank_lines;
@@ -39,11 +38,13 @@ using event_lines::print_time;
 using event_lines::print_utc_line;
 using event_lines::TimeTexts;
 using ma_event::MaEventTime;
+using mode_events::show_instructions_and_wait;
 
 constexpr int kSettingsFile = 1;
 constexpr const char* kSettingsName = "EVTCAST.DAT";
 
-// The record of EVTCAST.DAT, fields in file order.
+// The record of EVTCAST.DAT, fields in file order: the one state the screens
+// of a run share, from the settings screen to the last event.
 struct EvtcastSettings {
   Real64 stored_correction = 0;
   std::array<Real64, 4> ma_counts{};
@@ -51,48 +52,42 @@ struct EvtcastSettings {
   std::array<Text, 4> event_names;
 };
 
-EvtcastSettings settings;
-Real64 orbit_number = 0;
-Real64 working_correction = 0;
-
 // ---- Settings file ----------------------------------------------------------
 
-void load_settings() {
+void load_settings(EvtcastSettings& s) {
   open_input(kSettingsFile, kSettingsName);
-  EvtcastSettings& s = settings;
   read_fields(kSettingsFile, {&s.stored_correction, &s.ma_counts[0], &s.ma_counts[1],
                               &s.ma_counts[2], &s.ma_counts[3], &s.zone_code, &s.event_names[0],
                               &s.event_names[1], &s.event_names[2], &s.event_names[3]});
   close_file(kSettingsFile);
 }
 
-void write_settings() {
-  const EvtcastSettings& s = settings;
+void write_settings(const EvtcastSettings& s) {
   write_fields(kSettingsFile, {s.stored_correction, s.ma_counts[0], s.ma_counts[1], s.ma_counts[2],
                                s.ma_counts[3], s.zone_code, s.event_names[0], s.event_names[1],
                                s.event_names[2], s.event_names[3]});
 }
 
-void save_settings() {
+void save_settings(const EvtcastSettings& settings) {
   open_output(kSettingsFile, kSettingsName);
-  write_settings();
+  write_settings(settings);
   close_file(kSettingsFile);
 }
 
 // ---- Change dialogues -------------------------------------------------------
 
 // The typed value is the new total, not an addition to the old one.
-void change_correction() {
+void change_correction(EvtcastSettings& settings) {
   input_saved_values("ENTER TIME CORRECTION IN SECONDS: ", false, {&settings.stored_correction});
   open_output(kSettingsFile, kSettingsName);
-  write_settings();
+  write_settings(settings);
   print_line();
   close_file(kSettingsFile);
 }
 
 // The answers are saved at once: one that EVTCAST.DAT could not give back
 // (a name holding a double quote would end its field early) is refused.
-void change_names_and_counts() {
+void change_names_and_counts(EvtcastSettings& settings) {
   std::array<Text, 4>& names = settings.event_names;
   std::array<Real64, 4>& counts = settings.ma_counts;
   print_line("SELECT FOUR MODE NAMES (separated by commas)");
@@ -100,7 +95,7 @@ void change_names_and_counts() {
                      {&names[0], &names[1], &names[2], &names[3]});
   input_saved_values("SELECT FOUR MEAN ANOMOLY COUNTS (separated by commas): ", false,
                      {&counts[0], &counts[1], &counts[2], &counts[3]});
-  save_settings();
+  save_settings(settings);
 }
 
 // The zone code each selection of the zone menu stands for.
@@ -108,7 +103,7 @@ constexpr MenuEntry<Real64, Real64> kZoneCodes[] = {{1, 16}, {2, 17}, {3, 17}, {
                                                     {5, 18}, {6, 19}, {7, 19}, {8, 20}};
 
 // Any other selection keeps the zone code, but the file is rewritten all the same.
-void change_zone() {
+void change_zone(EvtcastSettings& settings) {
   blank_lines(4);
   print_line("          To change time (zone/local) select number: ");
   print_line();
@@ -118,11 +113,11 @@ void change_zone() {
   print_line("              4. MDT           8. EDT");
   print_line();
   Real64 selection = 0;
-  input_values("           SELECT NUMBER:  ", false, {&selection});
+  ask("           SELECT NUMBER:  ", false, &selection);
   if (const auto* choice = chosen_entry(selection, kZoneCodes)) {
     settings.zone_code = choice->action;
   }
-  save_settings();
+  save_settings(settings);
 }
 
 // ---- Instruction screen -----------------------------------------------------
@@ -155,19 +150,9 @@ constexpr const char* kInstructions[] = {
     "  the ORVELLA fund.  Keep the MA events coming!----press any key",
 };
 
-void show_instructions() {
-  clear_screen();
-  print_lines(kInstructions);
-}
-
-void wait_for_any_key() {
-  line_label(10);
-  wait_key();
-}
-
 // ---- Settings screen and menu -----------------------------------------------
 
-void show_settings() {
+void show_settings(EvtcastSettings& settings) {
   clear_screen();
   clear_screen();
   line_label(30);
@@ -176,7 +161,7 @@ void show_settings() {
   print_line("MA EVENT PREDICTION (WITH CORRECTION FACTOR)   QM4TRV, ORVANDALE, CA");
   print_line();
   print_line("   Printer MUST be ON with paper IN the printer!");
-  load_settings();
+  load_settings(settings);
   print_line();
   print_line("NOTE: Correction is accumulative.  Add further correction to PRESENT");
   print_line("      CORRECTION.  (Apply correction to prediction, -(minus) or +)");
@@ -205,25 +190,25 @@ void show_settings() {
   blank_lines(2);
 }
 
-void no_changes() {}
+void no_changes(EvtcastSettings&) {}
 
 // A selection the menu does not list asks for the correction, further down.
-void blank_lines_then_change_correction() {
+void blank_lines_then_change_correction(EvtcastSettings& settings) {
   blank_lines(5);
-  change_correction();
+  change_correction(settings);
 }
 
-using Dialogue = void (*)();
+using Dialogue = void (*)(EvtcastSettings&);
 
 constexpr MenuEntry<Real64, Dialogue> kMenu[] = {
     {1, &no_changes}, {2, &change_correction}, {3, &change_names_and_counts}, {4, &change_zone}};
 
 // One group of settings at most; every choice leads on to the prediction run.
-void choose_from_menu() {
+void choose_from_menu(EvtcastSettings& settings) {
   Real64 selection = 0;
-  input_values("MAKE SELECTION:  ", false, {&selection});
+  ask("MAKE SELECTION:  ", false, &selection);
   const auto* chosen = chosen_entry(selection, kMenu);
-  (chosen ? chosen->action : &blank_lines_then_change_correction)();
+  (chosen ? chosen->action : &blank_lines_then_change_correction)(settings);
 }
 
 // ---- Event lines, on the screen and in the printer log ----------------------
@@ -269,7 +254,7 @@ void show_event(const EventLayout& layout, Real64 ma_count, const MaEventTime& t
 // The first log carries the heading and the correction in force; its double
 // width is switched off at the start of the following line.
 void log_first_event(const EventLayout& layout, Real64 ma_count, const Text& name,
-                     const MaEventTime& time) {
+                     const MaEventTime& time, Real64 working_correction) {
   log_heading();
   log_blank_lines(1);
   print_orbit_line(on_printer, layout.label, ma_count, "ORBIT #:  ", time.orbit_shown);
@@ -308,16 +293,18 @@ void log_later_event(const EventLayout& layout, Real64 ma_count, const Text& nam
 
 // ---- Prediction run ---------------------------------------------------------
 
-void predict_events() {
-  working_correction = ma_event::working_correction_of(settings.stored_correction);
-  input_values("ORBIT # USE NASA #--PROGRAM SUBTRACTS 3 ", true, {&orbit_number});
+// The working correction is formed once, before the orbit number is asked.
+void predict_events(const EvtcastSettings& settings) {
+  const Real64 working_correction = ma_event::working_correction_of(settings.stored_correction);
+  Real64 orbit_number = 0;
+  ask("ORBIT # USE NASA #--PROGRAM SUBTRACTS 3 ", true, &orbit_number);
   for (int k = 0; k < 4; ++k) {
     const Real64 ma_count = settings.ma_counts[k];
     const MaEventTime time =
         ma_event::predict_ma_event(orbit_number, ma_count, working_correction, settings.zone_code);
     show_event(kEvents[k], ma_count, time);
     if (k == 0) {
-      log_first_event(kEvents[k], ma_count, settings.event_names[k], time);
+      log_first_event(kEvents[k], ma_count, settings.event_names[k], time, working_correction);
     } else {
       log_later_event(kEvents[k], ma_count, settings.event_names[k], time);
     }
@@ -326,12 +313,14 @@ void predict_events() {
 
 // ---- The program ------------------------------------------------------------
 
+// One pass from top to bottom over the settings; the run ends after the
+// fourth event.
 void body() {
-  show_instructions();
-  wait_for_any_key();
-  show_settings();
-  choose_from_menu();
-  predict_events();
+  EvtcastSettings settings;
+  show_instructions_and_wait(kInstructions);
+  show_settings(settings);
+  choose_from_menu(settings);
+  predict_events(settings);
 }
 
 constexpr console::Program kProgram{

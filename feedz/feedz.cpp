@@ -7,32 +7,17 @@
 
 namespace {
 
+using console::ask;
+using console::blank_lines;
 using console::chosen_entry;
 using console::clear_screen;
-using console::input_values;
 using console::line_label;
 using console::no_line_label;
 using console::print_line;
 using console::print_using;
 using console::PrintSep;
 using console::Real32;
-using console::Text;
 using console::wait_key;
-
-Real32 menu_choice;
-Real32 first_answer;
-Real32 second_answer;
-Real32 result;
-
-// ---- Shared steps -----------------------------------------------------------
-
-void ask(const Text& prompt, Real32& answer) {
-  input_values(prompt, true, {&answer});
-}
-
-void show_result(const Text& pattern) {
-  print_using(pattern, result, PrintSep::newline);
-}
 
 // ---- The menu ---------------------------------------------------------------
 
@@ -54,113 +39,122 @@ void show_menu() {
 
 // ---- The operation screens --------------------------------------------------
 
-void parallel_impedance_screen() {
-  print_line();
-  print_line("Parallel lines and unknown Z:");
-  print_line();
-  ask("Enter spacing in inches: ", first_answer);
-  print_line();
-  ask("Enter diameter of conductor in inches: ", second_answer);
-  result = feedz::parallel_impedance(first_answer, second_answer);
-  print_line();
-  print_line("Z= ");
-  show_result("     ###.##");
-  print_line();
-  print_line("ENTER for menu");
-}
-
-void parallel_diameter_screen() {
-  print_line();
-  print_line("Parallel lines and unknown conductor diameter: ");
-  print_line();
-  ask("Enter desired Z (in ohms): ", first_answer);
-  print_line();
-  ask("Enter spacing of conductors: ", second_answer);
-  result = feedz::parallel_diameter(first_answer, second_answer);
-  print_line("Conductor diameter is: ");
-  show_result("                   ###.##");
-  print_line("ENTER for menu");
-}
-
-void parallel_spacing_screen() {
-  print_line();
-  print_line("Parallel lines and unknown conductor spacing: ");
-  print_line();
-  ask("Enter desired Z (in ohms): ", first_answer);
-  print_line();
-  ask("Enter diameter of conductors: ", second_answer);
-  result = feedz::parallel_spacing(first_answer, second_answer);
-  print_line("Conductor spacing is: ");
-  show_result("                      ###.##");
-  print_line();
-  print_line("ENTER for menu");
-}
-
-void coax_impedance_screen() {
-  print_line("Coaxial line and unknown Z: ");
-  print_line();
-  ask("Enter ID of outer conductor in inches: ", first_answer);
-  print_line();
-  ask("Enter OD of inner conductor in inches: ", second_answer);
-  result = feedz::coax_impedance(first_answer, second_answer);
-  print_line();
-  print_line("Z= ");
-  show_result("###.##");
-  print_line();
-  print_line("Enter for menu");
-}
-
-void coax_inner_diameter_screen() {
-  print_line("   Coaxial line and unknown center conductor (OD).");
-  print_line();
-  ask("Enter desired Z (in ohms): ", first_answer);
-  print_line();
-  ask("Enter ID of outer conductor in inches: ", second_answer);
-  result = feedz::coax_inner_diameter(first_answer, second_answer);
-  print_line();
-  print_line("INNER conductor outside diameter is:");
-  show_result("                                 ###.##");
-  print_line();
-  print_line();
-  print_line("Enter for menu");
-}
-
-void coax_outer_diameter_screen() {
-  print_line();
-  print_line("Coaxial line and unknown outer conductor");
-  print_line();
-  ask("Enter desired Z (in ohms): ", first_answer);
-  print_line();
-  ask("Enter OD of inner conductor in inches: ", second_answer);
-  result = feedz::coax_outer_diameter(first_answer, second_answer);
-  print_line();
-  print_line("OUTER conductor inside diameter is:");
-  show_result("                                       ###.##");
-  print_line();
-  print_line();
-  print_line("Enter for menu");
-}
-
-// ---- The program ------------------------------------------------------------
-
-// The screens in menu order, each with its menu number and the label of the
-// key wait that ends it. They are laid out one after the other, so a failure
-// inside a screen reports the key-wait label of the screen before it (none
-// for the first).
+// Every operation screen asks two dimensions and shows one result; they differ
+// only in their texts, the calculation and where a blank line stands.
 struct Operation {
-  Real32 answer;
-  void (*screen)();
+  Real32 answer;  // its number in the menu
+  bool blank_before_title;
+  const char* title;
+  const char* first_prompt;
+  const char* second_prompt;
+  Real32 (*solve)(Real32 first, Real32 second);
+  bool blank_before_result;
+  const char* result_label;  // a line of its own, above the result
+  const char* result_pattern;
+  int blanks_after_result;
+  const char* menu_line;
+  // The screens are laid out one after the other, so a failure inside a screen
+  // reports the key-wait label of the screen before it (none for the first).
   int key_wait_label;
 };
 
 constexpr Operation kOperations[] = {
-    {1, &parallel_impedance_screen, 400},  {2, &parallel_diameter_screen, 410},
-    {3, &parallel_spacing_screen, 430},    {4, &coax_impedance_screen, 450},
-    {5, &coax_inner_diameter_screen, 500}, {6, &coax_outer_diameter_screen, 550},
+    {.answer = 1,
+     .blank_before_title = true,
+     .title = "Parallel lines and unknown Z:",
+     .first_prompt = "Enter spacing in inches: ",
+     .second_prompt = "Enter diameter of conductor in inches: ",
+     .solve = &feedz::parallel_impedance,
+     .blank_before_result = true,
+     .result_label = "Z= ",
+     .result_pattern = "     ###.##",
+     .blanks_after_result = 1,
+     .menu_line = "ENTER for menu",
+     .key_wait_label = 400},
+    {.answer = 2,
+     .blank_before_title = true,
+     .title = "Parallel lines and unknown conductor diameter: ",
+     .first_prompt = "Enter desired Z (in ohms): ",
+     .second_prompt = "Enter spacing of conductors: ",
+     .solve = &feedz::parallel_diameter,
+     .blank_before_result = false,
+     .result_label = "Conductor diameter is: ",
+     .result_pattern = "                   ###.##",
+     .blanks_after_result = 0,
+     .menu_line = "ENTER for menu",
+     .key_wait_label = 410},
+    {.answer = 3,
+     .blank_before_title = true,
+     .title = "Parallel lines and unknown conductor spacing: ",
+     .first_prompt = "Enter desired Z (in ohms): ",
+     .second_prompt = "Enter diameter of conductors: ",
+     .solve = &feedz::parallel_spacing,
+     .blank_before_result = false,
+     .result_label = "Conductor spacing is: ",
+     .result_pattern = "                      ###.##",
+     .blanks_after_result = 1,
+     .menu_line = "ENTER for menu",
+     .key_wait_label = 430},
+    {.answer = 4,
+     .blank_before_title = false,
+     .title = "Coaxial line and unknown Z: ",
+     .first_prompt = "Enter ID of outer conductor in inches: ",
+     .second_prompt = "Enter OD of inner conductor in inches: ",
+     .solve = &feedz::coax_impedance,
+     .blank_before_result = true,
+     .result_label = "Z= ",
+     .result_pattern = "###.##",
+     .blanks_after_result = 1,
+     .menu_line = "Enter for menu",
+     .key_wait_label = 450},
+    {.answer = 5,
+     .blank_before_title = false,
+     .title = "   Coaxial line and unknown center conductor (OD).",
+     .first_prompt = "Enter desired Z (in ohms): ",
+     .second_prompt = "Enter ID of outer conductor in inches: ",
+     .solve = &feedz::coax_inner_diameter,
+     .blank_before_result = true,
+     .result_label = "INNER conductor outside diameter is:",
+     .result_pattern = "                                 ###.##",
+     .blanks_after_result = 2,
+     .menu_line = "Enter for menu",
+     .key_wait_label = 500},
+    {.answer = 6,
+     .blank_before_title = true,
+     .title = "Coaxial line and unknown outer conductor",
+     .first_prompt = "Enter desired Z (in ohms): ",
+     .second_prompt = "Enter OD of inner conductor in inches: ",
+     .solve = &feedz::coax_outer_diameter,
+     .blank_before_result = true,
+     .result_label = "OUTER conductor inside diameter is:",
+     .result_pattern = "                                       ###.##",
+     .blanks_after_result = 2,
+     .menu_line = "Enter for menu",
+     .key_wait_label = 550},
 };
 
+// The calculation runs right after the second answer, before any further line.
+void show_operation_screen(const Operation& operation) {
+  if (operation.blank_before_title) print_line();
+  print_line(operation.title);
+  print_line();
+  Real32 first = 0;
+  ask(operation.first_prompt, true, &first);
+  print_line();
+  Real32 second = 0;
+  ask(operation.second_prompt, true, &second);
+  const Real32 result = operation.solve(first, second);
+  if (operation.blank_before_result) print_line();
+  print_line(operation.result_label);
+  print_using(operation.result_pattern, result, PrintSep::newline);
+  blank_lines(operation.blanks_after_result);
+  print_line(operation.menu_line);
+}
+
+// ---- The program ------------------------------------------------------------
+
 // A number the menu does not list runs the first operation, after a blank line.
-const Operation& chosen_operation() {
+const Operation& chosen_operation(Real32 menu_choice) {
   if (const Operation* operation = chosen_entry(menu_choice, kOperations)) {
     return *operation;
   }
@@ -174,7 +168,7 @@ void run_operation(const Operation& operation) {
   } else {
     line_label((&operation - 1)->key_wait_label);
   }
-  operation.screen();
+  show_operation_screen(operation);
   line_label(operation.key_wait_label);
   wait_key();
 }
@@ -183,8 +177,9 @@ void menu_pass() {
   no_line_label();
   clear_screen();
   show_menu();
-  ask("    ENTER NUMBER:  ", menu_choice);
-  run_operation(chosen_operation());
+  Real32 menu_choice = 0;
+  ask("    ENTER NUMBER:  ", true, &menu_choice);
+  run_operation(chosen_operation(menu_choice));
 }
 
 void body() {

@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <functional>
+#include <filesystem>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,6 +19,8 @@
 
 #include "console/files/atomic_replace.h"
 #include "console/files/fd_write.h"
+#include "console/files/paths.h"
+#include "console/files/printer_file.h"
 #include "lptpdf/pdf_pages.h"
 #include "lptpdf/printer_stream.h"
 
@@ -29,12 +33,15 @@ Turns the printer file of the satkit programs into PDF pages, laid out as a
 dot-matrix printer prints it: 80 columns, 66 lines a page, double width where
 the file switches it on.
 
-  INPUT           the printer file (default LPT1; - reads standard input)
+  INPUT           the printer file, a regular file (default LPT1; - reads
+                  standard input)
   -o OUTPUT       the PDF to write (default INPUT.pdf beside INPUT, LPT1.pdf
                   for standard input; - writes standard output)
   --paper SIZE    a4 (default) or letter
-  --tear-off      once the PDF is complete, empty INPUT, so the next PDF starts
-                  with the next print-out
+  --tear-off      once the PDF is complete, remove what it holds from the
+                  printer file LPT1, so the next PDF starts with the next
+                  print-out; without -o it never replaces an earlier PDF
+                  (LPT1_0002.pdf, ...) and shows the name it wrote
   --help          show this help and end
   --version       show the version and end
 
@@ -121,109 +128,327 @@ std::string failure_text(const std::string& what, int error) {
   return what + ": " + std::strerror(error);
 }
 
-std::string read_all(int fd, const std::string& name) {
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got == 0) return bytes;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw RunFailure{failure_text("cannot read " + name, errno)};
-    }
-    bytes.append(buffer, static_cast<std::size_t>(got));
+// How long lptpdf waits for a program to finish the print-out it is writing.
+constexpr std::chrono::seconds kPrinterPatience(10);
+// Where a long conversion shows how far it has come.
+constexpr std::chrono::milliseconds kProgressAfter(500);
+constexpr std::chrono::milliseconds kProgressEvery(250);
+constexpr std::size_t kBlock = 1 << 16;
+
+// ---- The input --------------------------------------------------------------
+
+// The open input: standard input, read to its end, or a regular file, read up
+// to the length it had when lptpdf took it (a program may append meanwhile).
+struct Input {
+  int fd = -1;
+  std::string name;             // as the messages show it
+  std::optional<off_t> length;  // a file's; none for standard input
+  std::string head;             // a file's first bytes, to see that nothing else emptied it
+  ~Input() {
+    if (fd > STDERR_FILENO) ::close(fd);
   }
+};
+
+// Only the printer file is emptied: a file named LPT1, or one a name LPT1
+// links to. A data file, or any other file, is never taken for it.
+bool is_printer_file(const std::string& input) {
+  std::string target = input;
+  return console::base_name(input) == console::printer_file_name ||
+         (console::follow_links(target) == 0 &&
+          console::base_name(target) == console::printer_file_name);
 }
 
-std::string read_input(const std::string& input) {
-  if (input == kStandardStream) return read_all(STDIN_FILENO, "standard input");
-  const int fd = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw RunFailure{failure_text("cannot open " + input, errno)};
-  try {
-    std::string bytes = read_all(fd, input);
-    ::close(fd);
-    return bytes;
-  } catch (...) {
-    ::close(fd);
-    throw;
+std::string read_head(int fd, off_t length) {
+  std::string head(static_cast<std::size_t>(std::min<off_t>(length, 4096)), '\0');
+  std::size_t got = 0;
+  while (got < head.size()) {
+    const ssize_t n = ::pread(fd, head.data() + got, head.size() - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
   }
+  head.resize(got);
+  return head;
 }
 
-// Writes `target` through the atomic replace the data files use: a failed run
-// leaves no partial file, and an old one untouched.
-void replace_file(const std::string& target, mode_t mode, const std::function<void(int)>& write) {
-  console::ReplacingFile file;
-  if (const int error = file.create(target, mode))
-    throw RunFailure{failure_text("cannot create " + target, error)};
-  write(file.fd());
-  if (const console::ReplacingFile::Failure failure = file.commit()) {
-    const char* what =
-        failure.stage == console::ReplacingFile::Stage::flush ? "cannot write " : "cannot replace ";
-    throw RunFailure{failure_text(what + target, failure.error)};
-  }
-}
-
-// Empties the printer file whose first `converted` bytes are in the PDF, the
-// way a data file is rewritten: an empty file with its permission bits takes
-// its place. A link is followed, so a link to the printer file stays a link.
-// A file that grew since it was read keeps everything.
-void tear_off(const std::string& input, std::size_t converted) {
-  char* resolved = ::realpath(input.c_str(), nullptr);
-  if (!resolved) throw RunFailure{failure_text("cannot empty " + input, errno)};
-  const std::string target = resolved;
-  std::free(resolved);
+// The file's length and first bytes, taken under the printer lock so that no
+// print-out is half in it.
+void take_length(Input& in) {
+  if (!console::lock_printer_file(in.fd, kPrinterPatience))
+    throw RunFailure{in.name + " is being printed to and stays so; try again later"};
   struct stat info {};
-  if (::stat(target.c_str(), &info) != 0)
-    throw RunFailure{failure_text("cannot empty " + input, errno)};
+  const int error = ::fstat(in.fd, &info) == 0 ? 0 : errno;
+  if (error == 0) {
+    in.length = info.st_size;
+    in.head = read_head(in.fd, info.st_size);
+  }
+  console::unlock_printer_file(in.fd);
+  if (error != 0) throw RunFailure{failure_text("cannot read " + in.name, error)};
+}
+
+// A FIFO or a device would block or never end, so only a regular file is
+// opened as one (a spooler's FIFO is read with -).
+void open_input(Input& in, const Options& options) {
+  if (options.input == kStandardStream) {
+    in.fd = STDIN_FILENO;
+    in.name = "standard input";
+    return;
+  }
+  in.name = options.input;
+  if (options.tear_off && !is_printer_file(options.input))
+    throw RunFailure{"--tear-off empties only the printer file " +
+                     std::string(console::printer_file_name) + "; " + in.name +
+                     " is kept as it is"};
+  const int access = options.tear_off ? O_RDWR : O_RDONLY;
+  in.fd = ::open(options.input.c_str(), access | O_NONBLOCK | O_CLOEXEC);
+  if (in.fd < 0) throw RunFailure{failure_text("cannot open " + in.name, errno)};
+  struct stat info {};
+  if (::fstat(in.fd, &info) != 0) throw RunFailure{failure_text("cannot read " + in.name, errno)};
   if (!S_ISREG(info.st_mode))
-    throw RunFailure{"cannot empty " + input + ": not a regular file; it is kept as it is"};
-  if (static_cast<std::size_t>(info.st_size) != converted)
-    throw RunFailure{input + " changed while it was converted; it is kept as it is"};
-  replace_file(target, info.st_mode & 07777, [](int) {});
+    throw RunFailure{in.name + " is not a regular file (- reads standard input)"};
+  take_length(in);
 }
 
-std::string input_name(const Options& options) {
-  return options.input == kStandardStream ? "standard input" : options.input;
+// The next block of the input into `block`; false at its end.
+bool read_block(Input& in, off_t done, std::string& block) {
+  std::size_t want = kBlock;
+  if (in.length) want = static_cast<std::size_t>(std::min<off_t>(*in.length - done, kBlock));
+  block.resize(want);
+  for (;;) {
+    if (want == 0) return false;
+    const ssize_t got = ::read(in.fd, block.data(), want);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw RunFailure{failure_text("cannot read " + in.name, errno)};
+    block.resize(static_cast<std::size_t>(got));
+    return got > 0;
+  }
 }
 
-std::string output_of(const Options& options) {
-  if (options.output) return *options.output;
+// ---- The output -------------------------------------------------------------
+
+std::string default_output(const Options& options) {
   if (options.input == kStandardStream) return "LPT1.pdf";
   return options.input + ".pdf";
 }
 
-// A device or FIFO cannot be replaced by renaming a file over it: that would
-// put a regular file in its place.
-void refuse_unless_regular(const std::string& output) {
-  struct stat info {};
-  if (::stat(output.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
-    throw RunFailure{output + " is not a regular file (-o - writes to standard output)"};
+// "LPT1_0002.pdf" beside "LPT1.pdf": the first number above every one there,
+// so the names sort in the order the PDFs were made.
+std::string numbered_name(const std::string& first, int number) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "_%04d", number);
+  return first.substr(0, first.size() - 4) + digits + ".pdf";
 }
 
-void write_output(const std::vector<lptpdf::Page>& pages, const Options& options) {
-  const std::string output = output_of(options);
-  try {
-    if (output == kStandardStream) {
-      lptpdf::write_pdf(pages, options.paper, STDOUT_FILENO);
-      return;
+int highest_number(const std::string& first) {
+  const std::string stem = console::base_name(first.substr(0, first.size() - 4)) + "_";
+  int highest = 1;
+  std::error_code error;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(console::directory_of(first), error)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with(stem) || !name.ends_with(".pdf")) continue;
+    const std::string number = name.substr(stem.size(), name.size() - stem.size() - 4);
+    if (!number.empty() && number.size() < 9 &&
+        number.find_first_not_of("0123456789") == std::string::npos)
+      highest = std::max(highest, std::stoi(number));
+  }
+  return highest;
+}
+
+// A torn-off print-out is the only copy there is: its PDF never replaces an
+// earlier one. The name is claimed with an empty file, so a second lptpdf at
+// the same moment takes the next one.
+std::string claim_unused_name(const std::string& first) {
+  for (int number = highest_number(first);; ++number) {
+    const std::string name = number == 1 ? first : numbered_name(first, number);
+    const int fd =
+        ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, console::new_file_mode());
+    if (fd >= 0) {
+      ::close(fd);
+      return name;
     }
-    refuse_unless_regular(output);
-    replace_file(output, console::new_file_mode(),
-                 [&](int fd) { lptpdf::write_pdf(pages, options.paper, fd); });
+    if (errno != EEXIST) throw RunFailure{failure_text("cannot create " + name, errno)};
+  }
+}
+
+struct Output {
+  std::string name;      // as given or chosen
+  std::string target;    // the file written: the end of any link
+  bool claimed = false;  // an empty file made to hold the name
+  bool standard() const { return name == kStandardStream; }
+};
+
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Refused before anything is written: the input itself, and a device or FIFO
+// (renaming a file over it would put a regular file in its place).
+void check_output(const Output& out, const Input& in) {
+  struct stat info {};
+  if (::stat(out.target.c_str(), &info) != 0) return;
+  struct stat input {};
+  if (in.length && ::fstat(in.fd, &input) == 0 && same_file(info, input))
+    throw RunFailure{out.name + " is the input itself; nothing is written"};
+  if (!S_ISREG(info.st_mode))
+    throw RunFailure{out.name + " is not a regular file (-o - writes to standard output)"};
+}
+
+Output output_of(const Options& options, const Input& in) {
+  Output out;
+  if (options.output) {
+    out.name = *options.output;
+  } else if (options.tear_off) {
+    out.name = claim_unused_name(default_output(options));
+    out.claimed = true;
+  } else {
+    out.name = default_output(options);
+  }
+  out.target = out.name;
+  if (!out.standard()) {
+    if (const int error = console::follow_links(out.target))
+      throw RunFailure{failure_text("cannot create " + out.name, error)};
+    check_output(out, in);
+  }
+  return out;
+}
+
+// ---- The conversion ---------------------------------------------------------
+
+// A line on a terminal's standard error while a long conversion runs.
+class Progress {
+ public:
+  explicit Progress(const Input& in)
+      : total_(in.length.value_or(0)), shown_(::isatty(STDERR_FILENO) == 1) {}
+  ~Progress() {
+    if (drawn_) std::fputs("\r\x1b[K", stderr);
+  }
+
+  void update(off_t done) {
+    if (!shown_) return;
+    const auto now = Clock::now();
+    if (now - start_ < kProgressAfter || now - last_ < kProgressEvery) return;
+    last_ = now;
+    drawn_ = true;
+    constexpr double kMegabyte = 1 << 20;
+    if (total_ > 0) {
+      std::fprintf(stderr, "\rlptpdf: %d%% converted", static_cast<int>(done * 100 / total_));
+    } else {
+      std::fprintf(stderr, "\rlptpdf: %.1f MB converted", done / kMegabyte);
+    }
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  const off_t total_;
+  const bool shown_;
+  bool drawn_ = false;
+  const Clock::time_point start_ = Clock::now();
+  Clock::time_point last_ = start_;
+};
+
+// The input, laid out and drawn a block at a time: memory stays that of one
+// sheet and one block whatever the length. Returns the bytes converted.
+off_t convert_stream(Input& in, std::string& first_block, Paper paper, int fd) {
+  lptpdf::PdfDocument document(paper, fd);
+  lptpdf::PrinterLayout layout([&](const lptpdf::Page& page) { document.add_page(page); });
+  Progress progress(in);
+  off_t done = 0;
+  std::string& block = first_block;
+  do {
+    layout.feed(block);
+    done += static_cast<off_t>(block.size());
+    progress.update(done);
+  } while (read_block(in, done, block));
+  layout.finish();
+  document.finish();
+  return done;
+}
+
+// Writes the PDF through the atomic replace the data files use: a failed run
+// leaves no partial file, and an old one untouched.
+off_t write_output(Input& in, std::string& first_block, const Output& out, Paper paper) {
+  try {
+    if (out.standard()) return convert_stream(in, first_block, paper, STDOUT_FILENO);
+    console::ReplacingFile file;
+    if (const int error = file.create(out.target, console::new_file_mode()))
+      throw RunFailure{failure_text("cannot create " + out.name, error)};
+    const off_t done = convert_stream(in, first_block, paper, file.fd());
+    if (const console::ReplacingFile::Failure failure = file.commit()) {
+      const char* what = failure.stage == console::ReplacingFile::Stage::flush ? "cannot write "
+                                                                               : "cannot replace ";
+      throw RunFailure{failure_text(what + out.name, failure.error)};
+    }
+    return done;
   } catch (const lptpdf::PdfError& error) {
-    const std::string name = output == kStandardStream ? "standard output" : output;
+    const std::string name = out.standard() ? "standard output" : out.name;
     throw RunFailure{"cannot write " + name + ": " + error.what()};
   }
 }
 
-int convert(const Options& options) {
-  const std::string bytes = read_input(options.input);
-  if (bytes.empty()) {
-    throw RunFailure{input_name(options) + " is empty: nothing has been printed"};
+// ---- The tear-off -----------------------------------------------------------
+
+// Moves the bytes after the first `converted` to the front and cuts the rest:
+// the print-outs appended during the conversion stay for the next PDF.
+int remove_front(int fd, off_t converted, off_t length) {
+  std::string block(kBlock, '\0');
+  off_t moved = 0;
+  while (converted + moved < length) {
+    const ssize_t got = ::pread(fd, block.data(), kBlock, converted + moved);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return got < 0 ? errno : EIO;
+    const std::string_view bytes(block.data(), static_cast<std::size_t>(got));
+    for (std::size_t put = 0; put < bytes.size();) {
+      const ssize_t n = ::pwrite(fd, bytes.data() + put, bytes.size() - put, moved);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return errno;
+      put += static_cast<std::size_t>(n);
+      moved += n;
+    }
   }
-  write_output(lptpdf::lay_out_printer_stream(bytes), options);
-  if (options.tear_off) tear_off(options.input, bytes.size());
-  return 0;
+  if (::ftruncate(fd, moved) != 0) return errno;
+  return ::fsync(fd) == 0 ? 0 : errno;
+}
+
+// Empties the printer file of what the PDF holds, in place and under the
+// printer lock, so a program that keeps it open prints its next print-out into
+// the emptied file. A file replaced or emptied by someone else is kept.
+void tear_off(const Input& in, const std::string& input, off_t converted) {
+  if (!console::lock_printer_file(in.fd, kPrinterPatience))
+    throw RunFailure{in.name + " is being printed to and stays so; it is kept as it is"};
+  struct stat open_file {};
+  struct stat named {};
+  int error = 0;
+  std::string why;
+  if (::fstat(in.fd, &open_file) != 0 || ::stat(input.c_str(), &named) != 0 ||
+      !same_file(open_file, named) || open_file.st_size < converted ||
+      read_head(in.fd, converted) != in.head) {
+    why = " changed while it was converted; it is kept as it is";
+  } else {
+    error = remove_front(in.fd, converted, open_file.st_size);
+  }
+  console::unlock_printer_file(in.fd);
+  if (!why.empty()) throw RunFailure{in.name + why};
+  if (error != 0) throw RunFailure{failure_text("cannot empty " + in.name, error)};
+}
+
+int convert(const Options& options) {
+  Input in;
+  open_input(in, options);
+  std::string first_block;
+  if (!read_block(in, 0, first_block))
+    throw RunFailure{in.name + " is empty: nothing has been printed"};
+  const Output out = output_of(options, in);
+  off_t converted = 0;
+  try {
+    converted = write_output(in, first_block, out, options.paper);
+  } catch (...) {
+    if (out.claimed) ::unlink(out.target.c_str());
+    throw;
+  }
+  if (out.claimed) std::printf("%s\n", out.name.c_str());
+  if (options.tear_off) tear_off(in, options.input, converted);
+  return console::status_after_writing("lptpdf");
 }
 
 }  // namespace
@@ -246,6 +471,9 @@ int main(int argc, char** argv) {
     return 2;
   } catch (const RunFailure& error) {
     std::fprintf(stderr, "lptpdf: %s\n", error.message.c_str());
+    return 1;
+  } catch (const std::bad_alloc&) {
+    std::fputs("lptpdf: out of memory\n", stderr);
     return 1;
   }
   return 0;

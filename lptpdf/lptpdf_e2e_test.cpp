@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/pty_session.h"
 #include "tests/support/scripted_run.h"
 #include "tests/support/temp_dir.h"
 
@@ -25,6 +26,7 @@ using suite_testing::program_path;
 using suite_testing::run_command;
 using suite_testing::RunResult;
 using suite_testing::TempDir;
+using namespace std::chrono_literals;
 using Lines = std::vector<std::string>;
 
 const std::string kWideOn = "\x1bW\x01";
@@ -418,6 +420,136 @@ TEST_F(Lptpdf, WhereThePdfGoes) {
   const RunResult piped = lptpdf({"-o", "-", "-"}, "E\r\n");
   EXPECT_EQ(piped.status, 0);
   EXPECT_EQ(piped.out.substr(0, 5), "%PDF-");
+}
+
+// The README's workflow run again and again: a torn-off print-out is the only
+// copy there is, so each tear-off gets a PDF of its own, named so that the
+// names sort in the order they were made, and says which.
+TEST_F(Lptpdf, ATearOffNeverReplacesAnEarlierPdf) {
+  dir.write_file("LPT1", "FIRST\r\n");
+  const RunResult first = lptpdf({"--tear-off"});
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.out, "LPT1.pdf\n");
+  const std::string first_pdf = dir.read_file("LPT1.pdf");
+  for (const std::string name : {"LPT1_0002.pdf", "LPT1_0003.pdf"}) {
+    dir.write_file("LPT1", "NEXT\r\n");
+    const RunResult next = lptpdf({"--tear-off"});
+    ASSERT_EQ(next.status, 0) << next.err;
+    EXPECT_EQ(next.out, name + "\n");
+    EXPECT_EQ(dir.read_file(name).substr(0, 5), "%PDF-");
+  }
+  EXPECT_EQ(dir.read_file("LPT1.pdf"), first_pdf);
+  EXPECT_EQ(dir.entries(), (Lines{"LPT1", "LPT1.pdf", "LPT1_0002.pdf", "LPT1_0003.pdf"}));
+
+  // A tear-off that fails leaves no name claimed.
+  dir.write_file("LPT1", "LAST\r\n");
+  dir.write_file("fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n");
+  ::setenv("FONTCONFIG_FILE", dir.file("fonts.conf").c_str(), 1);
+  const RunResult failed = lptpdf({"--tear-off"});
+  ::unsetenv("FONTCONFIG_FILE");
+  expect_refused(failed, 1, dir,
+                 {"LPT1", "LPT1.pdf", "LPT1_0002.pdf", "LPT1_0003.pdf", "fonts.conf"});
+  EXPECT_EQ(dir.read_file("LPT1"), "LAST\r\n");
+}
+
+// Refused before anything is written: a tear-off of a file that is not the
+// printer file, and a PDF that would take the input's place.
+TEST_F(Lptpdf, AFileThatIsNotItsOwnIsLeftAlone) {
+  dir.write_file("LPT1", "A\r\n");
+  dir.write_file("EVTCAST.DAT", "-7,165,190,200,240,16,J ON,J OFF,B ON,OMNIS ON\r\n");
+  std::filesystem::create_symlink("LPT1", dir.file("printer"));
+  const Lines cases[] = {
+      {"--tear-off", "EVTCAST.DAT"},
+      {"-o", "LPT1"},
+      {"--tear-off", "-o", "LPT1"},
+      {"-o", "./LPT1", "LPT1"},
+      {"-o", "printer"},  // a link to the input
+      {"-o", "EVTCAST.DAT", "EVTCAST.DAT"},
+  };
+  for (const Lines& args : cases) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    expect_refused(lptpdf(args), 1, dir, {"EVTCAST.DAT", "LPT1", "printer"});
+    EXPECT_EQ(dir.read_file("LPT1"), "A\r\n");
+    EXPECT_EQ(dir.read_file("EVTCAST.DAT"), "-7,165,190,200,240,16,J ON,J OFF,B ON,OMNIS ON\r\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("printer")));
+  }
+}
+
+// An input that is no regular file could block in its opening (a FIFO with no
+// writer) or never end (a device): it is refused at once, and - reads one.
+TEST_F(Lptpdf, AnInputThatIsNoRegularFileIsRefusedAtOnce) {
+  ASSERT_EQ(::mkfifo(dir.file("spool").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", dir.file("LPT1"));
+  for (const char* input : {"LPT1", "spool"}) {
+    SCOPED_TRACE(input);
+    const RunResult run = run_command({"lptpdf", input}, "", dir.path(), 2s);
+    ASSERT_FALSE(run.timed_out);
+    expect_refused(run, 1, dir, {"LPT1", "spool"});
+    EXPECT_EQ(run.err, "lptpdf: "s + input + " is not a regular file (- reads standard input)\n");
+  }
+}
+
+// -o through a symbolic link writes the file it names, as the data files are
+// rewritten: the link stays a link.
+TEST_F(Lptpdf, AnOutputThroughALinkWritesTheFileItNames) {
+  dir.write_file("LPT1", "A\r\n");
+  std::filesystem::create_directory(dir.file("pdfs"));
+  std::filesystem::create_symlink("pdfs/kept.pdf", dir.file("out.pdf"));
+  dir.write_file("pdfs/kept.pdf", "old");
+  ASSERT_EQ(lptpdf({"-o", "out.pdf"}).status, 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("out.pdf")));
+  EXPECT_EQ(dir.read_file("pdfs/kept.pdf").substr(0, 5), "%PDF-");
+  EXPECT_EQ(dir.entries("pdfs"), Lines{"kept.pdf"}) << "no temporary file left";
+}
+
+// The conversion goes a sheet at a time: a print-out many times larger than
+// the memory lptpdf may take converts, and so does one that overprints a
+// line for ever. The limit is on the data segment, which a sanitizer's own
+// shadow memory would exceed.
+TEST_F(Lptpdf, ABigPrintOutConvertsInBoundedMemory) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's shadow memory does not fit a data limit";
+#endif
+  std::string text;
+  while (text.size() < 3'000'000) text += kEvtcastLog;
+  std::string overprinted;
+  for (int i = 0; i < 4'000'000; ++i) overprinted += "X\r";
+  for (const std::string* printed : {&text, &overprinted}) {
+    dir.write_file("LPT1", *printed);
+    const RunResult run =
+        run_command({"/bin/sh", "-c", "ulimit -d 24576 && exec \"$0\"", program_path("lptpdf")}, "",
+                    dir.path(), 2s);
+    ASSERT_FALSE(run.timed_out);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(dir.read_file("LPT1.pdf").substr(0, 5), "%PDF-");
+  }
+  // With too little memory for anything it says so and fails, never aborts.
+  const RunResult starved = run_command(
+      {"/bin/sh", "-c", "ulimit -d 500 && exec \"$0\" -o small.pdf", program_path("lptpdf")}, "",
+      dir.path(), 2s);
+  EXPECT_EQ(starved.status, 1);
+  EXPECT_TRUE(std::regex_match(starved.err, std::regex("lptpdf: (.*: )?out of memory\n")))
+      << starved.err;
+  EXPECT_FALSE(dir.exists("small.pdf"));
+}
+
+// A conversion that runs long shows how far it has come on a terminal's
+// standard error, and takes the line away at its end; a log file gets none.
+// Standard input that keeps coming makes it long.
+TEST_F(Lptpdf, ALongConversionShowsItsProgressOnATerminal) {
+  const std::string slow_input =
+      "(printf 'A\\r\\n'; sleep 0.6; printf 'B\\r\\n') | exec \"$0\" -o out.pdf -";
+  suite_testing::PtySession term({"/bin/sh", "-c", slow_input, program_path("lptpdf").string()},
+                                 dir.path());
+  EXPECT_EQ(term.wait_exit(), 0);
+  EXPECT_NE(term.raw_output().find("\rlptpdf: 0.0 MB converted"), std::string::npos)
+      << term.raw_output();
+  EXPECT_EQ(term.row(0), "") << "the progress line is taken away";
+
+  const RunResult logged =
+      run_command({"/bin/sh", "-c", slow_input, program_path("lptpdf")}, "", dir.path(), 2s);
+  EXPECT_EQ(logged.status, 0);
+  EXPECT_EQ(logged.err, "");
 }
 
 }  // namespace

@@ -9,6 +9,10 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "console/core/cp437.h"
 
@@ -71,7 +75,9 @@ std::string monospaced_family() {
 }
 
 // The font scaled so that one advance is exactly one column (two in double
-// width) and its height stays within a line.
+// width) and its height stays within a line. The glyphs are looked up once per
+// character and a page is drawn with one call per width: drawing a character
+// at a time is what made a long print-out slow.
 class CellFont {
  public:
   CellFont(cairo_t* cr, const Grid& grid) {
@@ -82,35 +88,60 @@ class CellFont {
     cairo_text_extents(cr, "M", &glyph);
     cairo_font_extents_t font;
     cairo_font_extents(cr, &font);
-    width_scale_ = grid.column_width / glyph.x_advance;
-    height_scale_ = std::min(width_scale_, grid.line_height);
+    const double width_scale = grid.column_width / glyph.x_advance;
+    const double height_scale = std::min(width_scale, grid.line_height);
     // The font's ascent and descent centred in the line.
-    baseline_ = (grid.line_height + (font.ascent - font.descent) * height_scale_) / 2;
+    baseline_ = (grid.line_height + (font.ascent - font.descent) * height_scale) / 2;
+    for (const bool double_width : {false, true}) {
+      cairo_matrix_t matrix;
+      cairo_matrix_init_scale(&matrix, width_scale * (double_width ? 2 : 1), height_scale);
+      cairo_set_font_matrix(cr, &matrix);
+      scaled_[double_width].reset(cairo_scaled_font_reference(cairo_get_scaled_font(cr)));
+    }
   }
 
-  void select(cairo_t* cr, bool double_width) const {
-    cairo_matrix_t matrix;
-    cairo_matrix_init_scale(&matrix, width_scale_ * (double_width ? 2 : 1), height_scale_);
-    cairo_set_font_matrix(cr, &matrix);
-  }
+  cairo_scaled_font_t* scaled(bool double_width) const { return scaled_[double_width].get(); }
   double baseline() const { return baseline_; }
 
+  unsigned long glyph_index(char32_t glyph) {
+    const auto known = indexes_.find(glyph);
+    if (known != indexes_.end()) return known->second;
+    std::string text;
+    console::append_utf8(text, glyph);
+    cairo_glyph_t* glyphs = nullptr;
+    int count = 0;
+    unsigned long index = 0;
+    if (cairo_scaled_font_text_to_glyphs(scaled_[false].get(), 0, 0, text.data(),
+                                         static_cast<int>(text.size()), &glyphs, &count, nullptr,
+                                         nullptr, nullptr) == CAIRO_STATUS_SUCCESS &&
+        count > 0)
+      index = glyphs[0].index;
+    cairo_glyph_free(glyphs);
+    return indexes_[glyph] = index;
+  }
+
  private:
-  double width_scale_;
-  double height_scale_;
+  using ScaledFontPtr =
+      std::unique_ptr<cairo_scaled_font_t, Destroy<cairo_scaled_font_t, cairo_scaled_font_destroy>>;
+  ScaledFontPtr scaled_[2];
+  std::unordered_map<char32_t, unsigned long> indexes_;
   double baseline_;
 };
 
-void draw_page(cairo_t* cr, const Page& page, const Grid& grid, const CellFont& font) {
-  for (std::size_t row = 0; row < page.lines.size(); ++row) {
-    const double baseline = grid.top(static_cast<int>(row)) + font.baseline();
-    for (const Cell& cell : page.lines[row]) {
-      std::string glyph;
-      console::append_utf8(glyph, cell.glyph);
-      font.select(cr, cell.double_width);
-      cairo_move_to(cr, grid.x(cell.column), baseline);
-      cairo_show_text(cr, glyph.c_str());
+void draw_page(cairo_t* cr, const Page& page, const Grid& grid, CellFont& font) {
+  std::vector<cairo_glyph_t> glyphs;
+  for (const bool double_width : {false, true}) {
+    glyphs.clear();
+    for (std::size_t row = 0; row < page.lines.size(); ++row) {
+      const double baseline = grid.top(static_cast<int>(row)) + font.baseline();
+      for (const Cell& cell : page.lines[row]) {
+        if (cell.double_width != double_width) continue;
+        glyphs.push_back({font.glyph_index(cell.glyph), grid.x(cell.column), baseline});
+      }
     }
+    if (glyphs.empty()) continue;
+    cairo_set_scaled_font(cr, font.scaled(double_width));
+    cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
   }
   cairo_show_page(cr);
 }
@@ -148,19 +179,39 @@ std::optional<Paper> paper_named(std::string_view name) {
   return std::nullopt;
 }
 
-void write_pdf(const std::vector<Page>& pages, Paper paper, int fd) {
-  const PaperSize size = size_of(paper);
-  FdSink sink{fd};
-  const SurfacePtr surface(
-      cairo_pdf_surface_create_for_stream(write_to_fd, &sink, size.width, size.height));
-  cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "lptpdf");
-  const ContextPtr cr(cairo_create(surface.get()));
-  const Grid grid(size);
-  const CellFont font(cr.get(), grid);
-  for (const Page& page : pages) draw_page(cr.get(), page, grid, font);
-  check(cairo_status(cr.get()), sink);
-  cairo_surface_finish(surface.get());
-  check(cairo_surface_status(surface.get()), sink);
+struct PdfDocument::Drawing {
+  FdSink sink;
+  SurfacePtr surface;
+  ContextPtr cr;
+  Grid grid;
+  std::optional<CellFont> font;
+
+  Drawing(PaperSize size, int fd)
+      : sink{fd},
+        surface(cairo_pdf_surface_create_for_stream(write_to_fd, &sink, size.width, size.height)),
+        cr(cairo_create(surface.get())),
+        grid(size) {
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "lptpdf");
+    font.emplace(cr.get(), grid);
+    check(cairo_status(cr.get()), sink);
+  }
+};
+
+PdfDocument::PdfDocument(Paper paper, int fd)
+    : drawing_(std::make_unique<Drawing>(size_of(paper), fd)) {}
+
+PdfDocument::~PdfDocument() = default;
+
+void PdfDocument::add_page(const Page& page) {
+  Drawing& d = *drawing_;
+  draw_page(d.cr.get(), page, d.grid, *d.font);
+  check(cairo_status(d.cr.get()), d.sink);
+}
+
+void PdfDocument::finish() {
+  Drawing& d = *drawing_;
+  cairo_surface_finish(d.surface.get());
+  check(cairo_surface_status(d.surface.get()), d.sink);
 }
 
 }  // namespace lptpdf

@@ -2,10 +2,10 @@
 // found through fontconfig (DejaVu Sans Mono where it is installed).
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
-#include <vector>
 
 #include "lptpdf/printer_stream.h"
 
@@ -21,10 +21,24 @@ class PdfError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Writes the sheets as a PDF to the open file descriptor `fd`, one page each.
-// The 80 columns and 66 lines fill the paper inside a small margin; a
-// double-width character is drawn twice as wide, at the same height. Throws
-// PdfError.
-void write_pdf(const std::vector<Page>& pages, Paper paper, int fd);
+// A PDF written to the open file descriptor `fd` a page at a time, so its
+// memory does not grow with the pages. The 80 columns and 66 lines fill the
+// paper inside a small margin; a double-width character is drawn twice as
+// wide, at the same height. Every call throws PdfError.
+class PdfDocument {
+ public:
+  PdfDocument(Paper paper, int fd);
+  ~PdfDocument();
+  PdfDocument(const PdfDocument&) = delete;
+  PdfDocument& operator=(const PdfDocument&) = delete;
+
+  void add_page(const Page& page);
+  // Writes what the PDF still needs after its last page.
+  void finish();
+
+ private:
+  struct Drawing;
+  std::unique_ptr<Drawing> drawing_;
+};
 
 }  // namespace lptpdf

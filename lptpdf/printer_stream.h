@@ -14,13 +14,19 @@
 //   32..126       ASCII; 128..255 the code page 437 glyphs
 // A character that would not fit before column 80 goes to column 0 of the next
 // line first, and the 66th line feed of a page starts the next page, as on
-// continuous paper.
+// continuous paper. A spot struck 16 times is solid ink: later strikes on the
+// same column of the same line add nothing and are left out, so one sheet
+// needs a bounded memory whatever the stream overprints.
 // An ESC (or ESC W) followed by a byte below 32 is taken as a stray ESC: the
 // sequence is dropped and that byte acts as usual, so a broken command never
 // swallows a line end or a page end.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <functional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace lptpdf {
@@ -47,6 +53,40 @@ using Line = std::vector<Cell>;
 struct Page {
   std::vector<Line> lines;
   bool operator==(const Page&) const = default;
+};
+
+// The printer fed the stream piece by piece: each sheet goes to `sheet_out` as
+// soon as it is fed out, so a stream of any length is laid out in the memory
+// of one sheet.
+class PrinterLayout {
+ public:
+  using SheetOut = std::function<void(const Page&)>;
+  explicit PrinterLayout(SheetOut sheet_out) : sheet_out_(std::move(sheet_out)) {}
+  void feed(std::string_view bytes);
+  // Feeds out the sheet in the printer when anything was struck on it, or
+  // when no sheet came out at all (see lay_out_printer_stream).
+  void finish();
+
+ private:
+  enum class Escape { none, command, double_width_parameter };
+  static constexpr int kMostStrikes = 16;
+
+  void feed_byte(unsigned char byte);
+  void act(unsigned char byte);
+  int width() const { return double_width_ ? 2 : 1; }
+  void strike(char32_t glyph);
+  void line_feed();
+  void feed_out();
+  bool has_ink() const;
+
+  SheetOut sheet_out_;
+  std::array<Line, kLinesPerPage> sheet_;
+  std::array<std::array<std::uint8_t, kColumns>, kLinesPerPage> strikes_{};
+  long sheets_out_ = 0;
+  int line_ = 0;
+  int column_ = 0;
+  bool double_width_ = false;
+  Escape escape_ = Escape::none;
 };
 
 // The sheets the printer gives out for `bytes`: every sheet fed out by a form

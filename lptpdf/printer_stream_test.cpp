@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,37 @@ TEST(PrinterStream, OverprintingKeepsEveryStrike) {
     SCOPED_TRACE(testing::PrintToString(bytes));
     EXPECT_EQ(lay_out_printer_stream(bytes).at(0).lines.at(0),
               (Line{{0, U'A', false}, {0, U'_', false}}));
+  }
+}
+
+// A spot struck 16 times is solid: later strikes there are left out, so a
+// stream that overprints one line for ever needs no more memory for it.
+TEST(PrinterStream, OverprintingStopsAtSixteenStrikesOnASpot) {
+  std::string bytes;
+  for (int i = 0; i < 1000; ++i) bytes += "AB\r";
+  const Line line = lay_out_printer_stream(bytes).at(0).lines.at(0);
+  EXPECT_EQ(std::count(line.begin(), line.end(), Cell{0, U'A', false}), 16);
+  EXPECT_EQ(std::count(line.begin(), line.end(), Cell{1, U'B', false}), 16);
+  EXPECT_EQ(line.size(), 32u);
+  EXPECT_EQ(laid_out("AAAA\r" + std::string(20, '\b') + "Z"), (Sheets{{"ZAAA"}}))
+      << "another spot of the line still takes its strikes";
+}
+
+// Fed in pieces, the stream lays out as it does whole: a command or a line
+// end split between two pieces stays whole, and each sheet comes out once
+// it is fed out, before the stream ends.
+TEST(PrinterStream, FedInPiecesAsWhole) {
+  const std::string bytes = "AB" + kWideOn + "CD\r\n\fEF" + kEsc + "W" + '\0' + "G\f\fH";
+  const std::vector<Page> whole = lay_out_printer_stream(bytes);
+  for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    std::vector<Page> pieces;
+    PrinterLayout layout([&](const Page& page) { pieces.push_back(page); });
+    layout.feed(std::string_view(bytes).substr(0, cut));
+    layout.feed(std::string_view(bytes).substr(cut));
+    EXPECT_EQ(pieces.size(), 3u) << "three form feeds fed out three sheets before the end";
+    layout.finish();
+    EXPECT_EQ(pieces, whole);
   }
 }
 

@@ -4,18 +4,18 @@
 
 #include "console/core/menu.h"
 #include "console/session/console.h"
-#include "evtcast/event_lines.h"
-#include "evtcast/ma_event.h"
+#include "mode_events/event_lines.h"
+#include "mode_events/instruction_screen.h"
+#include "mode_events/ma_event.h"
 
 namespace {
 
+using console::ask;
 using console::blank_lines;
 using console::chosen_entry;
 using console::clear_screen;
 using console::close_file;
-using console::end_program;
 using console::input_saved_values;
-using console::input_values;
 using console::is_one_of;
 using console::line_label;
 using console::MenuEntry;
@@ -24,12 +24,10 @@ using console::open_output;
 using console::poll_key;
 using console::print_item;
 using console::print_line;
-using console::print_lines;
 using console::PrintSep;
 using console::read_fields;
 using console::Real64;
 using console::Text;
-using console::wait_key;
 using console::write_fields;
 using event_lines::log_actual_lines;
 using event_lines::log_blank_lines;
@@ -41,16 +39,20 @@ using event_lines::print_time;
 using event_lines::print_utc_line;
 using event_lines::TimeTexts;
 using ma_event::MaEventTime;
+using mode_events::show_instructions_and_wait;
 
 constexpr int kPhaseFile = 1;
 constexpr const char* kPhaseName = "PHASE.DAT";
 constexpr Real64 kPacificDaylightZone = 17;
 
-Real64 stored_correction = 0;
-Real64 working_correction = 0;
-Real64 ma_count = 0;
-Real64 orbit_number = 0;
-MaEventTime prediction{};
+// What the run carries from a pass's questions to its screen lines and its
+// print-outs; every pass asks for all of it again.
+struct SolocastRun {
+  Real64 stored_correction = 0;  // as PHASE.DAT holds it
+  Real64 working_correction = 0;
+  Real64 ma_count = 0;
+  MaEventTime prediction{};
+};
 
 // ---- Instruction screen -----------------------------------------------------
 
@@ -82,28 +84,18 @@ constexpr const char* kInstructions[] = {
     "                                            press any key ",
 };
 
-void show_instructions() {
-  clear_screen();
-  print_lines(kInstructions);
-}
-
-void wait_for_any_key() {
-  line_label(10);
-  wait_key();
-}
-
 // ---- PHASE.DAT --------------------------------------------------------------
 
-void read_correction() {
+void read_correction(Real64& stored_correction) {
   open_input(kPhaseFile, kPhaseName);
   read_fields(kPhaseFile, {&stored_correction});
   close_file(kPhaseFile);
 }
 
 // Only exactly "Y" or "y" opens the prompt; the typed value replaces the old total.
-void offer_correction_change() {
+void offer_correction_change(Real64& stored_correction) {
   Text answer;
-  input_values("DO YOU WISH TO CHANGE CORRECTION? (Y or N)-- ", false, {&answer});
+  ask("DO YOU WISH TO CHANGE CORRECTION? (Y or N)-- ", false, &answer);
   if (!is_one_of(answer, {"Y", "y"})) return;
   input_saved_values("CORRECTION IS:  ", false, {&stored_correction});
   open_output(kPhaseFile, kPhaseName);
@@ -116,41 +108,45 @@ void offer_correction_change() {
 
 // ---- Result lines, on the screen and in the print-out -----------------------
 
-void print_orbit_line(Print print, const Text& orbit_text) {
-  event_lines::print_orbit_line(print, "MA: ", ma_count, orbit_text, prediction.orbit_shown);
+void print_orbit_line(Print print, const SolocastRun& run, const Text& orbit_text) {
+  event_lines::print_orbit_line(print, "MA: ", run.ma_count, orbit_text,
+                                run.prediction.orbit_shown);
 }
 
-void print_pdt_line(Print print, const Text& lead, const TimeTexts& after) {
+void print_pdt_line(Print print, const MaEventTime& prediction, const Text& lead,
+                    const TimeTexts& after) {
   print(lead, PrintSep::join);
   print_time(print, prediction.local_hours, prediction, after);
 }
 
-void show_prediction() {
+void show_prediction(const SolocastRun& run) {
   blank_lines(3);
-  print_orbit_line(on_screen, "ORBIT #: ");
+  print_orbit_line(on_screen, run, "ORBIT #: ");
   print_line();
-  print_utc_line(on_screen, prediction, {"HOURS     ", "MINUTES       ", "SECONDS "});
+  print_utc_line(on_screen, run.prediction, {"HOURS     ", "MINUTES       ", "SECONDS "});
   print_line();
-  print_pdt_line(on_screen, "    PDT--  ", {"HOURS   ", " MINUTES ", "SECONDS - - PDT"});
+  print_pdt_line(on_screen, run.prediction, "    PDT--  ",
+                 {"HOURS   ", " MINUTES ", "SECONDS - - PDT"});
   print_line();
 }
 
-void print_out() {
+void print_out(const SolocastRun& run) {
   line_label(60);
   log_heading();
   log_blank_lines(1);
   line_label(70);
-  print_orbit_line(on_printer, "ORBIT #:  ");
+  print_orbit_line(on_printer, run, "ORBIT #:  ");
   log_blank_lines(1);
   on_printer("PREDICTED:", PrintSep::newline);
-  print_utc_line(on_printer, prediction, {"HOURS    ", "MINUTES     ", "SECONDS--UTC "});
+  print_utc_line(on_printer, run.prediction, {"HOURS    ", "MINUTES     ", "SECONDS--UTC "});
   log_blank_lines(1);
-  print_pdt_line(on_printer, "       PDT--  ", {"HOURS   ", " MINUTES ", " SECONDS - -PDT "});
+  print_pdt_line(on_printer, run.prediction, "       PDT--  ",
+                 {"HOURS   ", " MINUTES ", " SECONDS - -PDT "});
   log_blank_lines(2);
   log_actual_lines();
   log_blank_lines(1);
   on_printer("CORRECTION NOW IS:", PrintSep::join);
-  on_printer(ma_event::shown_correction_of(working_correction), PrintSep::join);
+  on_printer(ma_event::shown_correction_of(run.working_correction), PrintSep::join);
   on_printer(" SECONDS.", PrintSep::newline);
   log_blank_lines(2);
 }
@@ -159,28 +155,29 @@ void print_out() {
 
 // Every pass works with what PHASE.DAT holds, so the file is read again after
 // a change. Later passes come from the key menu, past the later labels.
-void run_pass() {
+void run_pass(SolocastRun& run) {
   line_label(30);
   clear_screen();
   print_line();
   print_line("MA EVENT PREDICTION (WITH CORRECTION FACTOR)   QM4TRV, ORVANDALE, CA");
   print_line();
-  read_correction();
+  read_correction(run.stored_correction);
   print_item("PRESENT CORRECTION IS:  ", PrintSep::zone);
-  print_item(stored_correction, PrintSep::newline);
+  print_item(run.stored_correction, PrintSep::newline);
   print_line("NOTE: Correction is accumulative.  Add further correction to PRESENT");
   print_line("      CORRECTION.  (Apply correction to prediction, -(minus) or +)");
   print_line();
-  offer_correction_change();
-  read_correction();
-  working_correction = ma_event::working_correction_of(stored_correction);
+  offer_correction_change(run.stored_correction);
+  read_correction(run.stored_correction);
+  run.working_correction = ma_event::working_correction_of(run.stored_correction);
   print_line();
-  input_values(" INPUT MA", true, {&ma_count});
+  ask(" INPUT MA", true, &run.ma_count);
   print_line();
-  input_values("ORBIT # USE NASA #--PROGRAM SUBTRACTS 3 ", true, {&orbit_number});
-  prediction =
-      ma_event::predict_ma_event(orbit_number, ma_count, working_correction, kPacificDaylightZone);
-  show_prediction();
+  Real64 orbit_number = 0;
+  ask("ORBIT # USE NASA #--PROGRAM SUBTRACTS 3 ", true, &orbit_number);
+  run.prediction = ma_event::predict_ma_event(orbit_number, run.ma_count, run.working_correction,
+                                              kPacificDaylightZone);
+  show_prediction(run);
 }
 
 enum class MenuAction { print, rerun, quit };
@@ -199,35 +196,35 @@ MenuAction poll_menu_key() {
   }
 }
 
-// Returns when the user asks for a new pass.
-void key_menu() {
+// Prints as often as asked; returns true for a new pass, false to quit.
+bool rerun_chosen(const SolocastRun& run) {
   for (;;) {
     line_label(35);
     print_line("PRESS P TO PRINT, PRESS R TO RERUN, Q to quit.");
     switch (poll_menu_key()) {
       case MenuAction::print:
-        print_out();
+        print_out(run);
         break;
       case MenuAction::rerun:
         clear_screen();
-        return;
+        return true;
       case MenuAction::quit:
-        end_program();
+        return false;
     }
   }
 }
 
 // ---- The program ------------------------------------------------------------
 
+// Pass after pass until Q.
 void body() {
-  show_instructions();
-  wait_for_any_key();
+  SolocastRun run;
+  show_instructions_and_wait(kInstructions);
   line_label(30);
   clear_screen();
-  for (;;) {
-    run_pass();
-    key_menu();
-  }
+  do {
+    run_pass(run);
+  } while (rerun_chosen(run));
 }
 
 constexpr console::Program kProgram{

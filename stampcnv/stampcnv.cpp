@@ -7,10 +7,10 @@
 
 namespace {
 
+using console::ask;
 using console::Channel;
 using console::chosen_entry;
 using console::clear_screen;
-using console::end_program;
 using console::input_values;
 using console::is_one_of;
 using console::line_label;
@@ -24,13 +24,6 @@ using console::Real32;
 using console::round_to_int32;
 using console::Text;
 using console::wait_key;
-
-Real32 selection;
-Real32 day, hours, minutes;
-Real32 total, stamp;
-Text hex;
-Text entry;
-stampcnv::DayTime day_time;
 
 // ---- The menu ---------------------------------------------------------------
 
@@ -65,11 +58,12 @@ void decimal_to_hex() {
   print_line();
   print_line("Separate numbers with commas:  ");
   print_line();
+  Real32 day = 0, hours = 0, minutes = 0;
   input_values("julian day, hours, minutes:  ", true, {&day, &hours, &minutes});
-  total = stampcnv::total_seconds(day, hours, minutes);
+  const Real32 total = stampcnv::total_seconds(day, hours, minutes);
   print_line();
-  stamp = stampcnv::stamp_of(total);
-  hex = stampcnv::hex_text(round_to_int32(stamp));
+  const Real32 stamp = stampcnv::stamp_of(total);
+  const Text hex = stampcnv::hex_text(round_to_int32(stamp));
   print_line();
   print_item(stamp, PrintSep::join);
   print_item("  decimal is ", PrintSep::join);
@@ -102,13 +96,14 @@ void hex_to_decimal() {
   line_label(66);
   print_line("        HEX TIME CONVERTER FOR 1991   QM4TRV, Orvandale, CA");
   print_line();
-  input_values("ENTER HIGHTIME.PG (or any time in seconds in hex): ", true, {&entry});
+  Text entry;
+  ask("ENTER HIGHTIME.PG (or any time in seconds in hex): ", true, &entry);
   print_line();
   const std::int64_t seconds = stampcnv::seconds_after_day_zero(entry);
   print_item("ENTRY IN HEX: ", PrintSep::join);
   print_item(entry, PrintSep::newline);
   print_line();
-  day_time = stampcnv::day_time_of(seconds);
+  const stampcnv::DayTime day_time = stampcnv::day_time_of(seconds);
   print_item("JULIAN DAY:", PrintSep::join);
   print_item(day_time.day, PrintSep::join);
   print_item(" HOURS:", PrintSep::join);
@@ -130,32 +125,33 @@ void hex_to_decimal() {
   print_item(paper, "MINUTES", PrintSep::newline);
 }
 
-// ---- Back to DOS ------------------------------------------------------------
-
-void back_to_dos() {
-  end_program();
-}
-
 // ---- The program ------------------------------------------------------------
 
 using Conversion = void (*)();
 
+// Back to DOS leads to no conversion: it leaves the menu loop.
 constexpr MenuEntry<Real32, Conversion> kMenu[] = {
-    {1, &blank_line_then_decimal_to_hex}, {2, &hex_to_decimal}, {3, &back_to_dos}};
+    {1, &blank_line_then_decimal_to_hex}, {2, &hex_to_decimal}, {3, nullptr}};
 
 // Any number the menu does not list runs Decimal to Hex.
-void menu_pass() {
+Conversion chosen_conversion() {
   no_line_label();
   clear_screen();
   show_menu();
-  input_values("       Select now: ", true, {&selection});
+  Real32 selection = 0;
+  ask("       Select now: ", true, &selection);
   const auto* chosen = chosen_entry(selection, kMenu);
-  (chosen ? chosen->action : &decimal_to_hex)();
+  return chosen ? chosen->action : &decimal_to_hex;
 }
 
+// Menu pass after menu pass, until Back to DOS ends the program.
 void body() {
   clear_screen();
-  for (;;) menu_pass();
+  for (;;) {
+    const Conversion conversion = chosen_conversion();
+    if (conversion == nullptr) break;
+    conversion();
+  }
 }
 
 constexpr console::Program kProgram{

@@ -32,7 +32,7 @@ std::ofstream open_dump() {
 // scrolled, its cursor (row, column, pending wrap) and its 25 rows in UTF-8.
 void dump_screen_model() {
   std::ofstream out = open_dump();
-  const console::ScreenModel& model = console::screen_model();
+  const console::ScreenModel& model = console::current_session().model();
   out << "scrolls " << model.scroll_count() << '\n'
       << "cursor " << model.cursor_row() << ' ' << model.cursor_col() << ' ' << model.pending_wrap()
       << '\n';
@@ -64,7 +64,7 @@ void screen() {
   console::clear_screen();
   for (int n = 1; n <= 6; ++n) say(numbered("Scrolled", n));
   say(Text(100, '='));  // wraps at the edge
-  for (console::Int16 n = 1; n <= 6; ++n) console::print_item(Value(n), PrintSep::zone);
+  for (console::Real32 n = 1; n <= 6; ++n) console::print_item(Value(n), PrintSep::zone);
   console::print_line();
   say(bytes_from(128, 255));
   // The bytes below 32 that the screen does not act on, and 127, as glyphs.

@@ -271,6 +271,21 @@ std::vector<EditCase> edit_cases() {
        {"Name? " + repeated('a', 73) + "b", "c"},
        {1, 79},
        repeated('a', 73) + "bc"},
+      {"Left onto the first character of a continuation row",
+       {a74, "b", left},
+       {"Name? " + a74, "b"},
+       {2, 1},
+       a74 + "b"},
+      {"Left from there onto the last column of the row above",
+       {a74, "b", left, left},
+       {"Name? " + a74, "b"},
+       {1, 80},
+       a74 + "b"},
+      {"Right from the row above onto the continuation row",
+       {a74, "b", left, left, right},
+       {"Name? " + a74, "b"},
+       {2, 1},
+       a74 + "b"},
       {"the 256th byte is refused with a beep",
        {repeated('x', 255), "y"},
        {"Name? " + repeated('x', 74), repeated('x', 80), repeated('x', 80), repeated('x', 21)},
@@ -438,6 +453,52 @@ TEST(ConsoleFigures, ABackspaceRedrawsOnlyTheRestOfTheAnswer) {
   EXPECT_LE(per_backspace, 21 + 6);
   EXPECT_EQ(term.row(1), "Name? " + std::string(30, 'a'));
 }
+
+// An edit draws only the cells it changes, however much of the answer follows them.
+struct DrawCase {
+  const char* what;
+  std::string answer;  // typed first
+  std::string before;  // then these keys, not counted
+  std::string measured;
+  std::size_t at_most;
+};
+
+void PrintTo(const DrawCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+std::vector<DrawCase> draw_cases() {
+  return {
+      {"Z over the first of abcdefghij", "abcdefghij", key::home, "Z", 1},
+      // 150 characters and the move to the next row (CR LF) where the answer crosses it.
+      {"150 characters overwritten from Home", std::string(150, 'a'), key::home,
+       std::string(150, 'b'), 150 + 2},
+      {"Tab at the start of abcdefghij", "abcdefghij", key::home, "\t", 8},
+      // The 18 cells that change and the way back to after the blanks: ESC [ 1 0 D.
+      {"Tab inserted at the start of abcdefghij", "abcdefghij", key::home + key::ins, "\t", 18 + 5},
+  };
+}
+
+class AnEditCosts : public ::testing::TestWithParam<DrawCase> {};
+
+TEST_P(AnEditCosts, OnlyTheCellsItChanges) {
+  const DrawCase& c = GetParam();
+  TempDir dir;
+  PtySession term(driver_command("answer", dir.file("answer")), dir.path());
+  ASSERT_TRUE(term.wait_for_text("Name?")) << term.screen_dump();
+  term.settle();
+  type_keys(term, {c.answer, c.before});
+  const std::size_t before = term.raw_output().size();
+  type_keys(term, {c.measured});
+  const std::size_t bytes = term.raw_output().size() - before;
+  report("bytes_for_" + test_name(c.what), static_cast<double>(bytes));
+  EXPECT_LE(bytes, c.at_most);
+  term.send(key::enter);
+  ASSERT_EQ(term.wait_exit(), 0) << term.screen_dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(ConsoleFigures, AnEditCosts, ::testing::ValuesIn(draw_cases()),
+                         [](const auto& info) { return test_name(info.param.what); });
 
 TEST(ConsoleFigures, AScrolledRowCostsItsTextAndALineFeed) {
   TempDir dir;

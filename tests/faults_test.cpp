@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/key_scripts.h"
 #include "tests/support/scratch_mount.h"
 #include "tests/support/scripted_run.h"
 #include "tests/support/temp_dir.h"
@@ -61,8 +62,6 @@ struct Program {
   const char* module;  // as the error row shows it
   const char* data_file;
   const std::string& sample;
-  // Keys for a run that leaves the data file alone and reaches the printer.
-  const char* printing_keys;
   int printing_label;                            // the line label of an error in the print-out
   std::function<std::string(int)> rewritten;     // the file after a rewrite with `correction`
   std::function<std::string(int)> rewrite_keys;  // keys for one run that rewrites it
@@ -73,7 +72,6 @@ const Program kEvtcast{
     .module = "EVTCAST ",
     .data_file = "EVTCAST.DAT",
     .sample = kSampleSettings,
-    .printing_keys = " 1\r2000\r",
     .printing_label = 30,
     .rewritten = settings_with_correction,
     .rewrite_keys = [](int correction) { return " 2\r" + std::to_string(correction) + "\r2000\r"; },
@@ -84,7 +82,6 @@ const Program kSolocast{
     .module = "SOLOCAST",
     .data_file = "PHASE.DAT",
     .sample = kSamplePhase,
-    .printing_keys = " N\r165\r2000\rPQ",
     .printing_label = 60,
     .rewritten = phase_with_correction,
     .rewrite_keys =
@@ -92,6 +89,12 @@ const Program kSolocast{
 };
 
 const Program* const kPrograms[] = {&kEvtcast, &kSolocast};
+
+// Keys for a run that leaves the data file alone and reaches the printer: the program's
+// worked example.
+std::string printing_keys(const Program& program) {
+  return key_script(program.name, "worked example").whole_run();
+}
 
 std::string error_row(const Program& program, const std::string& message, int label) {
   return fatal_error_row(message, label, program.module);
@@ -152,7 +155,7 @@ TEST(PrintOutFaults, EndTheProgramAtOnceWithTheDevicesError) {
       TempDir dir;
       dir.write_file(program->data_file, program->sample);
       fault.make(dir.file("LPT1"));
-      const RunResult run = run_program(program->name, program->printing_keys, dir.path());
+      const RunResult run = run_program(program->name, printing_keys(*program), dir.path());
       ASSERT_FALSE(run.timed_out);
       EXPECT_EQ(run.status, 1);
       EXPECT_EQ(last_row(run), error_row(*program, fault.message, program->printing_label));
@@ -229,7 +232,7 @@ TEST(SettingsFileFaults, FullFileSystemEndsTheRewriteOrThePrintOutAndLosesNothin
       if (!mount.mounted()) GTEST_SKIP() << "cannot mount a tmpfs: " << mount.error();
       dir.write_file(program->data_file, program->sample);
       fill_up(dir.file("filler"));
-      const std::string keys = c.rewrite ? program->rewrite_keys(11) : program->printing_keys;
+      const std::string keys = c.rewrite ? program->rewrite_keys(11) : printing_keys(*program);
       const RunResult run = run_program(program->name, keys, dir.path());
       ASSERT_FALSE(run.timed_out);
       EXPECT_EQ(run.status, 1);
@@ -448,7 +451,7 @@ TEST_P(SettingsFileTrials, HandEditedDataFilesEndInARunOrAFatalErrorNeverACrash)
     const std::string data = hand_edited(random, program->sample, n);
     TempDir dir;
     dir.write_file(program->data_file, data);
-    const RunResult run = run_program(program->name, program->printing_keys, dir.path(), 20s);
+    const RunResult run = run_program(program->name, printing_keys(*program), dir.path(), 20s);
     const std::string row = last_row(run);
     ASSERT_FALSE(run.timed_out) << "hung on " << printable(data);
     ASSERT_TRUE(run.status == 0 || (run.status == 1 && is_fatal_error_row(*program, row)))

@@ -83,12 +83,66 @@ std::vector<std::string> find_loop(const Graph& graph) {
   return loop;
 }
 
+std::string loop_text(const Graph& graph) {
+  std::string loop;
+  for (const std::string& unit : find_loop(graph)) loop += unit + " -> ";
+  return loop;
+}
+
+// "console/files" for "console/files/printer".
+std::string folder_of(const std::string& unit) {
+  return unit.substr(0, unit.rfind('/'));
+}
+
+// The folders, each pointing to the folders its units include.
+Graph folder_graph(const Graph& units) {
+  Graph folders;
+  for (const auto& [unit, included] : units) {
+    std::set<std::string>& reached = folders[folder_of(unit)];
+    for (const std::string& other : included)
+      if (folder_of(other) != folder_of(unit)) reached.insert(folder_of(other));
+  }
+  return folders;
+}
+
+// Every unit that `unit` includes, directly or through others.
+std::set<std::string> reached_from(const Graph& graph, const std::string& unit) {
+  std::set<std::string> reached;
+  std::vector<std::string> next{unit};
+  while (!next.empty()) {
+    const std::string at = next.back();
+    next.pop_back();
+    const auto found = graph.find(at);
+    if (found == graph.end()) continue;
+    for (const std::string& included : found->second)
+      if (reached.insert(included).second) next.push_back(included);
+  }
+  return reached;
+}
+
 TEST(IncludeGraph, ConsoleUnitsIncludeEachOtherWithoutALoop) {
   const Graph graph = console_unit_graph();
   ASSERT_GT(graph.size(), 20u) << "the console sources were not found under " << suite_source();
-  std::string loop;
-  for (const std::string& unit : find_loop(graph)) loop += unit + " -> ";
-  EXPECT_EQ(loop, "");
+  EXPECT_EQ(loop_text(graph), "");
+}
+
+TEST(IncludeGraph, ConsoleFoldersIncludeEachOtherWithoutALoop) {
+  const Graph folders = folder_graph(console_unit_graph());
+  ASSERT_GT(folders.size(), 4u);
+  EXPECT_EQ(loop_text(folders), "");
+}
+
+// The files and the print layout are given what they need; none of them reaches up to the
+// session for it.
+TEST(IncludeGraph, TheFilesPrinterAndChannelReachNothingOfTheSession) {
+  const Graph graph = console_unit_graph();
+  for (const char* unit :
+       {"console/files/data_files", "console/files/printer", "console/core/channel"}) {
+    SCOPED_TRACE(unit);
+    ASSERT_TRUE(graph.contains(unit));
+    for (const std::string& reached : reached_from(graph, unit))
+      EXPECT_NE(folder_of(reached), "console/session") << reached;
+  }
 }
 
 }  // namespace

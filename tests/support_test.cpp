@@ -4,9 +4,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "tests/support/child_process.h"
+#include "tests/support/key_scripts.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/scripted_run.h"
 #include "tests/support/temp_dir.h"
@@ -105,6 +108,29 @@ TEST(Transcript, ScreensStartAtEveryClear) {
   EXPECT_EQ(screens[0], Rows{"intro"});
   EXPECT_EQ(screens[1], (Rows{"menu", "1"}));
   EXPECT_EQ(screens[2], Rows{"result"});
+}
+
+// ---- Key scripts ----
+
+TEST(KeyScripts, ReadsStepsAndFinishWithTheirEscapes) {
+  const KeyScript feedz = key_script("feedz", "worked example");
+  EXPECT_EQ(feedz.steps, (Rows{"1\r", "1\r", ".1\r"}));
+  EXPECT_EQ(feedz.finish, Rows{"\x03"});
+  EXPECT_EQ(feedz.whole_run(), "1\r1\r.1\r\x03");
+  const KeyScript evtcast = key_script("evtcast", "worked example");
+  EXPECT_EQ(evtcast.steps, (Rows{" ", "1\r", "2000\r"}));
+  EXPECT_TRUE(evtcast.finish.empty());
+}
+
+// The README check feeds each program's worked example to a block that starts it.
+TEST(KeyScripts, EveryProgramHasAWorkedExample) {
+  for (const std::string& program : suite_programs())
+    EXPECT_FALSE(key_script(program, "worked example").steps.empty()) << program;
+}
+
+TEST(KeyScripts, RefusesAScriptTheFileDoesNotHave) {
+  EXPECT_THROW(key_script("evtcast", "no such script"), std::runtime_error);
+  EXPECT_THROW(key_script("no_such_program", "worked example"), std::runtime_error);
 }
 
 // ---- Working folders ----

@@ -8,11 +8,10 @@
 
 namespace {
 
+using console::ask;
 using console::blank_lines;
 using console::chosen_entry;
 using console::clear_screen;
-using console::end_program;
-using console::input_values;
 using console::is_one_of;
 using console::line_label;
 using console::MenuEntry;
@@ -26,24 +25,15 @@ using console::Text;
 using console::wait_key;
 using timekit::Period;
 
-// The menu answer; the key loops of ORBITNO's ending and of the guide screen
-// poll into it as well.
-Text selection;
-
 // ---- Shared steps -----------------------------------------------------------
-
-Real32 ask_number(const Text& prompt) {
-  Real32 value = 0;
-  input_values(prompt, false, {&value});
-  return value;
-}
 
 // The three prompts are equally long, so the typed values line up.
 Period enter_period() {
-  const Real32 hours = ask_number("ENTER WHOLE HOUR(s):     ");
-  const Real32 minutes = ask_number("ENTER WHOLE MINUTE(s):   ");
-  const Real32 seconds = ask_number("ENTER WHOLE SECOND(s):   ");
-  return {hours, minutes, seconds};
+  Period period{};
+  ask("ENTER WHOLE HOUR(s):     ", false, &period.hours);
+  ask("ENTER WHOLE MINUTE(s):   ", false, &period.minutes);
+  ask("ENTER WHOLE SECOND(s):   ", false, &period.seconds);
+  return period;
 }
 
 // The blank line after an entry comes before the calculation that uses it.
@@ -158,7 +148,9 @@ void dec_hms() {
   print_line("CONVERTS HOURS IN DECIMAL TO HOURS, MINUTES, SECONDS.   QM4TRV");
   print_line();
   line_label(100);
-  print_breakdown(ask_number("Enter hours as decimal: "));
+  Real32 decimal_hours = 0;
+  ask("Enter hours as decimal: ", false, &decimal_hours);
+  print_breakdown(decimal_hours);
   any_key_ending("Press any key to continue.");
 }
 
@@ -183,7 +175,9 @@ void ma_calc() {
   print_line();
   print_line("    MEAN ANOMALY TIME CALCULATION (PHASE 256) per MA UNIT  QM4TRV");
   print_line();
-  const Real32 minutes_per_unit = timekit::minutes_per_unit(ask_number("  ORBITS PER DAY       "));
+  Real32 orbits_per_day = 0;
+  ask("  ORBITS PER DAY       ", false, &orbits_per_day);
+  const Real32 minutes_per_unit = timekit::minutes_per_unit(orbits_per_day);
   print_line();
   const timekit::UnitTime unit = timekit::unit_time(minutes_per_unit);
   print_line();
@@ -195,7 +189,8 @@ void ma_calc() {
   print_item(unit.seconds, PrintSep::join);
   print_item("SECONDS", PrintSep::newline);
   print_line();
-  const Real32 ma_units = ask_number("MA UNITS PER MODE (B or JL) PERIOD: ");
+  Real32 ma_units = 0;
+  ask("MA UNITS PER MODE (B or JL) PERIOD: ", false, &ma_units);
   print_line();
   const Real32 mode_hours = timekit::mode_hours(ma_units, minutes_per_unit);
   print_line();
@@ -225,8 +220,10 @@ void orbit_number_entry() {
   print_line("Enter GMT.");
   print_line();
   const Period utc = enter_period();
-  const Real32 day = ask_number("ENTER WHOLE JULIAN DAY:  ");
-  const Real32 ma = ask_number("ENTER MA (EVENT)         ");
+  Real32 day = 0;
+  ask("ENTER WHOLE JULIAN DAY:  ", false, &day);
+  Real32 ma = 0;
+  ask("ENTER MA (EVENT)         ", false, &ma);
   const Real32 day_count = timekit::day_count(day);
   print_line();
   const Real32 seconds = timekit::total_seconds(utc);
@@ -253,8 +250,7 @@ bool rerun_chosen() {
   print_line();
   print_line("    Press R to RERUN, press M for MENU.");
   for (;;) {
-    selection = poll_key();
-    if (const auto* key = chosen_entry(selection, kRerunKeys)) return key->action;
+    if (const auto* key = chosen_entry(poll_key(), kRerunKeys)) return key->action;
   }
 }
 
@@ -286,44 +282,44 @@ void kit_guide() {
   print_line("        73 and good passes.");
   blank_lines(2);
   print_line("            Press M for MENU.");
-  do {
-    selection = poll_key();
-  } while (!is_one_of(selection, {"M", "m"}));
-}
-
-void quit() {
-  line_label(999);
-  end_program();
+  while (!is_one_of(poll_key(), {"M", "m"})) {
+  }
 }
 
 // ---- The program ------------------------------------------------------------
 
 using Screen = void (*)();
 
+// Q leads to no screen: it leaves the menu loop.
 constexpr MenuEntry<std::string_view, Screen> kMenu[] = {
     {"A", &add_hours}, {"a", &add_hours}, {"B", &sub_hours}, {"b", &sub_hours},
     {"C", &dec_hms},   {"c", &dec_hms},   {"D", &hms_dec},   {"d", &hms_dec},
     {"E", &ma_calc},   {"e", &ma_calc},   {"F", &orbit_no},  {"f", &orbit_no},
-    {"G", &kit_guide}, {"g", &kit_guide}, {"Q", &quit},      {"q", &quit},
+    {"G", &kit_guide}, {"g", &kit_guide}, {"Q", nullptr},    {"q", nullptr},
 };
 
 // An answer that is no menu letter gets the bare prompt again, without a message.
 Screen chosen_screen() {
   for (;;) {
     line_label(2);
-    input_values("ENTER SELECTION: ", false, {&selection});
+    Text selection;
+    ask("ENTER SELECTION: ", false, &selection);
     print_line();
     if (const auto* entry = chosen_entry(selection, kMenu)) return entry->action;
   }
 }
 
-// Every screen comes back here and the menu is printed below what it left.
+// Every screen comes back here and the menu is printed below what it left,
+// until Q ends the program.
 void body() {
   clear_screen();
   for (;;) {
     show_menu();
-    chosen_screen()();
+    const Screen screen = chosen_screen();
+    if (screen == nullptr) break;
+    screen();
   }
+  line_label(999);  // Q's end
 }
 
 constexpr console::Program kProgram{

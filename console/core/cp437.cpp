@@ -10,7 +10,7 @@ namespace {
 
 // Sixteen glyphs a row: each row starts at a multiple of 16.
 // clang-format off
-constexpr std::array<char32_t, 256> kGlyphs = {
+constexpr std::array<char32_t, 256> glyphs = {
     // 0x00: control bytes shown as graphics (byte 0 as a blank)
     U' ', U'☺', U'☻', U'♥', U'♦', U'♣', U'♠', U'•', U'◘', U'○', U'◙', U'♂', U'♀', U'♪', U'♫', U'☼',
     U'►', U'◄', U'↕', U'‼', U'¶', U'§', U'▬', U'↨', U'↑', U'↓', U'→', U'←', U'∟', U'↔', U'▲', U'▼',
@@ -42,7 +42,7 @@ using GlyphIndex = std::array<std::pair<char32_t, unsigned char>, 255>;
 GlyphIndex make_glyph_index() {
   GlyphIndex index{};
   for (int byte = 1; byte < 256; ++byte) {
-    index[byte - 1] = {kGlyphs[byte], static_cast<unsigned char>(byte)};
+    index[byte - 1] = {glyphs[byte], static_cast<unsigned char>(byte)};
   }
   std::sort(index.begin(), index.end());
   return index;
@@ -51,7 +51,7 @@ GlyphIndex make_glyph_index() {
 }  // namespace
 
 char32_t cp437_to_unicode(unsigned char byte) {
-  return kGlyphs[byte];
+  return glyphs[byte];
 }
 
 std::optional<unsigned char> unicode_to_cp437(char32_t code_point) {

@@ -163,12 +163,8 @@ Text render_number(Real64 value) {
 Text render_number(Real32 value) {
   return render(value, 7, 'E');
 }
-Text render_number(Int16 value) {
-  return render(value, 7, 'E');
-}
 
 Text render_number(const Value& value) {
-  if (const auto* number = std::get_if<Int16>(&value)) return render_number(*number);
   if (const auto* number = std::get_if<Real32>(&value)) return render_number(*number);
   if (const auto* number = std::get_if<Real64>(&value)) return render_number(*number);
   raise_run_error(err::type_mismatch);

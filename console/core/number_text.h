@@ -8,7 +8,6 @@ namespace console {
 
 Text render_number(Real64 value);
 Text render_number(Real32 value);
-Text render_number(Int16 value);
 // A Value holding a number; a Text is "Type mismatch".
 Text render_number(const Value& value);
 

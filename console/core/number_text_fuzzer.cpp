@@ -3,7 +3,8 @@
 // value rounded to the digits it shows. The digits expected are worked out
 // here the slow way, from the value's exact decimal expansion.
 //
-// Input: a mode byte (bits 0-1: Real64, Real32, Int16, Real64; bit 2: a
+// Input: a mode byte (bits 0-1: Real64, Real32, a whole Real32 of 16 bits,
+// Real64; bit 2: a
 // template), the value's bytes (8, 4 or 2, little-endian), and for a template
 // the count of '#' before the point (0 gives no field), after it, the length of
 // the literal text in front, that text and the text after the field.
@@ -22,7 +23,6 @@
 
 namespace {
 
-using console::Int16;
 using console::Real32;
 using console::Real64;
 using console::TargetKind;
@@ -281,8 +281,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       type = {TargetKind::real32, 7, 'E'};
       break;
     case 2:
-      number = input.bits<Int16>();
-      value = Int16(number);
+      number = input.bits<std::int16_t>();
+      value = Real32(number);
       type = {TargetKind::real32, 7, 'E'};
       break;
     default:

@@ -33,7 +33,6 @@ TEST(NumberText, TheWorkedExamples) {
   expect_texts({
       {Real32(0), " 0"},
       {Real64(0), " 0"},
-      {Int16(0), " 0"},
       {Real32(-5), "-5"},
       {Real32(0.5), " .5"},
       {Real32(3.14159265), " 3.141593"},
@@ -62,9 +61,9 @@ TEST(NumberText, SignPositionAndZeros) {
       {Real64(-0.0), " 0"},
       {Real32(-0.25), "-.25"},
       {Real64(-86400), "-86400"},
-      {Int16(-32768), "-32768"},
-      {Int16(32767), " 32767"},
-      {Int16(-1), "-1"},
+      {Real32(-32768), "-32768"},
+      {Real32(32767), " 32767"},
+      {Real32(-1), "-1"},
   });
 }
 
@@ -351,20 +350,22 @@ void report(const char* type, const Compared& compared) {
 
 // The rounds run in shards, each a test of its own with the next seed, so that they run side
 // by side and none takes long.
-constexpr int kRounds = 170000;
-constexpr int kShards = 4;
+constexpr int reference_rounds = 170000;
+constexpr int reference_shards = 4;
 
 class NumberTextReference : public ::testing::TestWithParam<int> {};
 
 TEST_P(NumberTextReference, Real64AgreesWithExactExpansion) {
-  report("Real64", compare_with_reference<Real64>(kRounds / kShards, 20240601 + GetParam()));
+  report("Real64", compare_with_reference<Real64>(reference_rounds / reference_shards,
+                                                  20240601 + GetParam()));
 }
 
 TEST_P(NumberTextReference, Real32AgreesWithExactExpansion) {
-  report("Real32", compare_with_reference<Real32>(kRounds / kShards, 19700101 + GetParam()));
+  report("Real32", compare_with_reference<Real32>(reference_rounds / reference_shards,
+                                                  19700101 + GetParam()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Shards, NumberTextReference, ::testing::Range(0, kShards));
+INSTANTIATE_TEST_SUITE_P(Shards, NumberTextReference, ::testing::Range(0, reference_shards));
 
 }  // namespace
 }  // namespace console

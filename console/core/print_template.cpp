@@ -52,7 +52,6 @@ struct Number {
 };
 
 Number number_of(const Value& value) {
-  if (const auto* number = std::get_if<Int16>(&value)) return {double(*number), 'E'};
   if (const auto* number = std::get_if<Real32>(&value)) return {double(*number), 'E'};
   if (const auto* number = std::get_if<Real64>(&value)) return {*number, 'D'};
   raise_run_error(err::type_mismatch);

@@ -14,8 +14,6 @@ std::string_view run_error_message(int number) {
       return "Division by zero";
     case err::type_mismatch:
       return "Type mismatch";
-    case err::out_of_string_space:
-      return "Out of string space";
     case err::device_timeout:
       return "Device timeout";
     case err::device_fault:
@@ -44,8 +42,6 @@ std::string_view run_error_message(int number) {
       return "Device unavailable";
     case err::permission_denied:
       return "Permission denied";
-    case err::disk_not_ready:
-      return "Disk not ready";
     case err::path_file_access_error:
       return "Path/File access error";
     case err::path_not_found:
@@ -57,10 +53,6 @@ std::string_view run_error_message(int number) {
 
 void raise_run_error(int number) {
   throw ProgramEnding{ProgramEnding::Kind::error, number};
-}
-
-void end_program() {
-  throw ProgramEnding{ProgramEnding::Kind::normal, 0};
 }
 
 }  // namespace console

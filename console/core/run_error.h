@@ -19,16 +19,12 @@ std::string_view run_error_message(int number);
 // Shows the message and ends the program; it does not return.
 [[noreturn]] void raise_run_error(int number);
 
-// The normal end: closes the files, releases the printer, exit status 0.
-[[noreturn]] void end_program();
-
 namespace err {
 inline constexpr int illegal_function_call = 5;
 inline constexpr int overflow = 6;
 inline constexpr int out_of_memory = 7;
 inline constexpr int division_by_zero = 11;
 inline constexpr int type_mismatch = 13;
-inline constexpr int out_of_string_space = 14;
 inline constexpr int device_timeout = 24;
 inline constexpr int device_fault = 25;
 inline constexpr int out_of_paper = 27;
@@ -43,7 +39,6 @@ inline constexpr int bad_file_name = 64;
 inline constexpr int too_many_files = 67;
 inline constexpr int device_unavailable = 68;
 inline constexpr int permission_denied = 70;
-inline constexpr int disk_not_ready = 71;
 inline constexpr int path_file_access_error = 75;
 inline constexpr int path_not_found = 76;
 }  // namespace err

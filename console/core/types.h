@@ -1,13 +1,11 @@
 // The value types every program and every part of the console share.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <variant>
 
 namespace console {
 
-using Int16 = std::int16_t;
 using Real32 = float;
 using Real64 = double;
 // A byte string in code page 437; std::string holds any byte, NUL included.
@@ -16,8 +14,8 @@ using Text = std::string;
 // What follows a printed item.
 enum class PrintSep { zone, join, newline };
 
-// One printable value: a Text or a number of one of the three numeric types.
-using Value = std::variant<Text, Int16, Real32, Real64>;
+// One printable value: a Text or a number of one of the two numeric types.
+using Value = std::variant<Text, Real32, Real64>;
 
 // A variable that typed answers and data-file fields are stored into.
 using Target = std::variant<Real32*, Real64*, Text*>;

@@ -25,6 +25,11 @@ namespace console {
 // The permission bits of a new file, as the umask leaves them.
 mode_t new_file_mode();
 
+// Makes `path` the file it finally stands for: a symbolic link is followed to
+// its end, so a file replaced through a link keeps the link a link. Returns 0,
+// or the errno of a link that cannot be read (ELOOP for a chain too long).
+int follow_links(std::string& path);
+
 class ReplacingFile {
  public:
   // Where a commit failed: the text did not reach the disk, or it did but the

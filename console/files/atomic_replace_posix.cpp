@@ -1,12 +1,11 @@
 #include <dirent.h>
 #include <fcntl.h>
-#include <limits.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "console/files/atomic_replace.h"
@@ -18,30 +17,44 @@ namespace {
 
 // ---- Temporaries a signal handler removes -------------------------------------
 
-// A slot is filled before it is marked used and unmarked before it is reused,
-// so a handler never reads a name being written.
-struct Registered {
-  volatile sig_atomic_t used = 0;
-  char path[PATH_MAX] = {};
-};
-Registered g_registered[8];
+// A slot takes a name once it is written whole and gives it up before it is
+// freed, so a handler never reads a name being written or freed.
+char* volatile g_registered[8] = {};
 
 void register_temporary(const std::string& path) {
-  if (path.size() >= PATH_MAX) return;
-  for (Registered& slot : g_registered) {
-    if (slot.used) continue;
-    std::memcpy(slot.path, path.c_str(), path.size() + 1);
-    slot.used = 1;
+  for (char* volatile& slot : g_registered) {
+    if (slot) continue;
+    slot = ::strdup(path.c_str());
     return;
   }
 }
 
 void unregister_temporary(const std::string& path) {
-  for (Registered& slot : g_registered)
-    if (slot.used && path == slot.path) slot.used = 0;
+  for (char* volatile& slot : g_registered) {
+    char* const name = slot;
+    if (!name || path != name) continue;
+    slot = nullptr;
+    std::free(name);
+  }
 }
 
 // ---- Names ------------------------------------------------------------------------
+
+// Links followed before a name counts as one the file system cannot take.
+constexpr int most_link_hops = 40;
+
+int read_link(const std::string& path, std::string& target) {
+  target.assign(256, '\0');
+  for (;;) {
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n < 0) return errno;
+    if (static_cast<std::size_t>(n) < target.size()) {
+      target.resize(static_cast<std::size_t>(n));
+      return 0;
+    }
+    target.resize(target.size() * 2);
+  }
+}
 
 // The temporary is hidden beside the target; the name is cut so that it
 // stays within the file system's limit.
@@ -137,9 +150,20 @@ mode_t new_file_mode() {
   return 0666 & ~mask;
 }
 
+int follow_links(std::string& path) {
+  for (int hops = 0; hops < most_link_hops; ++hops) {
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return 0;
+    std::string target;
+    if (const int error = read_link(path, target)) return error;
+    path = target.starts_with('/') ? target : directory_prefix(path) + target;
+  }
+  return ELOOP;
+}
+
 void remove_temporaries_from_signal() {
-  for (Registered& slot : g_registered)
-    if (slot.used) ::unlink(slot.path);
+  for (char* const name : g_registered)
+    if (name) ::unlink(name);
 }
 
 int ReplacingFile::create(const std::string& target, mode_t mode) {

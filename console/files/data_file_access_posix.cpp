@@ -13,21 +13,8 @@
 namespace console {
 namespace {
 
-// Links followed before a name counts as one the file system cannot take.
-constexpr int most_link_hops = 40;
-
 [[noreturn]] void raise_failure(const std::string& path) {
   raise_run_error(error_of_failure(errno, path));
-}
-
-Text read_link(const std::string& path) {
-  std::string target(256, '\0');
-  for (;;) {
-    ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
-    if (n < 0) raise_failure(path);
-    if (static_cast<std::size_t>(n) < target.size()) return target.substr(0, n);
-    target.resize(target.size() * 2);
-  }
 }
 
 }  // namespace
@@ -69,13 +56,9 @@ void close_data_file(int fd) {
 // The file a name finally stands for: a symbolic link is followed to its end,
 // so a rewrite replaces the link's target and the link stays a link.
 std::string final_target(std::string path) {
-  for (int hops = 0; hops < most_link_hops; ++hops) {
-    struct stat info;
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-    std::string target = read_link(path);
-    path = target.starts_with('/') ? target : directory_prefix(path) + target;
-  }
-  raise_run_error(err::bad_file_name);
+  if (const int error = follow_links(path))
+    raise_run_error(error == ELOOP ? err::bad_file_name : error_of_failure(error, path));
+  return path;
 }
 
 // The permission bits the rewritten file takes. An existing file must be one

@@ -42,11 +42,11 @@ TEST(WriteForm, NumbersWithoutBlanksTextsInQuotes) {
     Value value;
     Text form;
   } cases[] = {
-      {Real64(-7), "-7"},        {Real64(165), "165"},
-      {Real32(-0.5f), "-.5"},    {Real32(1e7f), "1E+07"},
-      {Real64(1e16), "1D+16"},   {Real64(-0.0), "0"},
-      {Int16(-32768), "-32768"}, {Text("J ON"), "\"J ON\""},
-      {Text(""), "\"\""},        {Text(" a,b \xb0 "), "\" a,b \xb0 \""},
+      {Real64(-7), "-7"},         {Real64(165), "165"},
+      {Real32(-0.5f), "-.5"},     {Real32(1e7f), "1E+07"},
+      {Real64(1e16), "1D+16"},    {Real64(-0.0), "0"},
+      {Real32(-32768), "-32768"}, {Text("J ON"), "\"J ON\""},
+      {Text(""), "\"\""},         {Text(" a,b \xb0 "), "\" a,b \xb0 \""},
   };
   for (const auto& c : cases) EXPECT_EQ(write_form(c.value), c.form) << c.form;
 }
@@ -120,7 +120,8 @@ Field random_field(std::mt19937& random) {
       return {TargetKind::real64,
               Real64(std::uniform_int_distribution<int>(-999999999, 999999999)(random) / 1024.0)};
     case 2:
-      return {TargetKind::real32, Int16(std::uniform_int_distribution<int>(-32768, 32767)(random))};
+      return {TargetKind::real32,
+              Real32(std::uniform_int_distribution<int>(-32768, 32767)(random))};
     default: {
       Text text(std::uniform_int_distribution<int>(0, 12)(random), ' ');
       for (char& byte : text) {

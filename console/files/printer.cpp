@@ -58,7 +58,13 @@ void Printer::end_line() {
   send(sent + "\r\n");
 }
 
+void Printer::end_print_out() {
+  if (printing_) unlock_printer_file(fd_);
+  printing_ = false;
+}
+
 void Printer::release() {
+  end_print_out();
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   column_ = 0;
@@ -98,9 +104,22 @@ void Printer::add_waiting_line_end(Text& sent) {
 
 void Printer::send(const Text& bytes) {
   if (bytes.empty()) return;
-  if (fd_ < 0) fd_ = open_printer_file();
+  begin_print_out();
   write_all(fd_, bytes, patience_);
   events_.file_committed(printer_file_name);
+}
+
+// A print-out goes to the file that is the printer file now: one emptied by
+// lptpdf is the same file, one renamed away or removed is left for the new one.
+void Printer::begin_print_out() {
+  if (printing_) return;
+  if (fd_ >= 0 && !is_current_printer_file(fd_)) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  if (fd_ < 0) fd_ = open_printer_file();
+  if (!lock_printer_file(fd_, patience_)) raise_run_error(err::device_timeout);
+  printing_ = true;
 }
 
 }  // namespace console

@@ -1,7 +1,16 @@
-// Where the printer's bytes go on this host: the file's name and its opening.
-// Unix keeps LPT1 (a user may link it to a device); on Windows LPT1, with any
-// extension, is a device name itself, so the printer file is named otherwise.
+// Where the printer's bytes go on this host: the file's name, its opening and
+// its lock. Unix keeps LPT1 (a user may link it to a device); on Windows LPT1,
+// with any extension, is a device name itself, so the printer file is named
+// otherwise.
+//
+// Programs and lptpdf share the printer file through one exclusive advisory
+// lock: a program holds it from the first byte of a print-out to its next
+// wait for a key (or its end), so print-outs of programs running at once
+// follow one another whole; lptpdf holds it while it takes the file's length
+// and while it removes what it has converted.
 #pragma once
+
+#include <chrono>
 
 namespace console {
 
@@ -10,5 +19,15 @@ extern const char* const printer_file_name;
 // Opens the printer file for appending, created when missing; raises "Device
 // unavailable" when it cannot be opened.
 int open_printer_file();
+
+// Whether the open printer file is still the one its name stands for: a file
+// renamed away or removed must not take another print-out.
+bool is_current_printer_file(int fd);
+
+// Takes the printer lock on `fd`, waiting while another program prints, up to
+// `patience`; false when it was not taken in time. A file that takes no lock
+// (a device, a file system without locks) counts as locked.
+bool lock_printer_file(int fd, std::chrono::milliseconds patience);
+void unlock_printer_file(int fd);
 
 }  // namespace console

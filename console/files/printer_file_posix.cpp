@@ -1,4 +1,7 @@
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +22,31 @@ int open_printer_file() {
     if (fd >= 0) return fd;
     if (errno != EINTR) raise_run_error(err::device_unavailable);
   }
+}
+
+bool is_current_printer_file(int fd) {
+  struct stat open_file {};
+  struct stat named {};
+  return ::fstat(fd, &open_file) == 0 && ::stat(printer_file_name, &named) == 0 &&
+         open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
+}
+
+// A print-out holds the lock for milliseconds, so a short poll keeps the wait
+// both prompt and interruptible.
+bool lock_printer_file(int fd, std::chrono::milliseconds patience) {
+  constexpr std::chrono::milliseconds kRetry(2);
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return true;  // no locks here: the file is not shared
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    ::poll(nullptr, 0, static_cast<int>(kRetry.count()));
+  }
+}
+
+void unlock_printer_file(int fd) {
+  ::flock(fd, LOCK_UN);
 }
 
 }  // namespace console

@@ -1,14 +1,23 @@
 #include "console/files/printer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
 
+#include "tests/support/child_process.h"
+#include "tests/support/error_number.h"
 #include "tests/support/temp_dir.h"
 
 namespace console {
 namespace {
 
+using suite_testing::error_number_of;
+using suite_testing::Fd;
 using suite_testing::kMadeCurrent;
 using suite_testing::TempDir;
 
@@ -122,6 +131,68 @@ TEST_F(PrinterTest, ItemsArePlacedOnThePrinterColumn) {
   for (int i = 1; i <= 4; ++i) expected += " " + std::to_string(i) + " " + zone_rest;
   expected += " 5 \r\n 6 " + zone_rest + "\r\n";
   EXPECT_EQ(dir_.read_file("LPT1"), expected);
+}
+
+// Whether another open file of LPT1 (lptpdf, another program) gets the lock.
+bool lock_is_free() {
+  const Fd other(::open("LPT1", O_RDONLY | O_CLOEXEC));
+  EXPECT_TRUE(other.open());
+  return ::flock(other.get(), LOCK_EX | LOCK_NB) == 0;
+}
+
+// A print-out is everything printed up to the next wait for a key: it holds
+// the lock across its writes, so a print-out of another program cannot come
+// between its lines, and gives it back when it ends.
+TEST_F(PrinterTest, APrintOutHoldsTheLockUntilItEnds) {
+  printer().write("A");
+  printer().end_line();
+  EXPECT_FALSE(lock_is_free());
+  printer().write("B");
+  EXPECT_FALSE(lock_is_free());
+  printer().end_print_out();
+  EXPECT_TRUE(lock_is_free());
+  printer().write("C");
+  EXPECT_FALSE(lock_is_free());
+  release_printer();
+  EXPECT_TRUE(lock_is_free());
+  EXPECT_EQ(dir_.read_file("LPT1"), "A\r\nBC");
+}
+
+// Another print-out under way: the printer waits for it, and a print-out that
+// never ends is a printer that is not ready.
+TEST_F(PrinterTest, APrintOutWaitsForAnotherOneUpToItsPatience) {
+  dir_.write_file("LPT1", "");
+  const Fd other(::open("LPT1", O_RDONLY | O_CLOEXEC));
+  ASSERT_EQ(::flock(other.get(), LOCK_EX), 0);
+  FileEvents events;
+  Printer impatient(events, std::chrono::milliseconds(50));
+  EXPECT_EQ(error_number_of([&] { impatient.write("A"); }), err::device_timeout);
+  EXPECT_EQ(dir_.read_file("LPT1"), "") << "nothing written without the lock";
+  ASSERT_EQ(::flock(other.get(), LOCK_UN), 0);
+  impatient.write("B");
+  EXPECT_EQ(dir_.read_file("LPT1"), "B");
+}
+
+// The printer file taken away between two print-outs: the next one goes to
+// the file that is LPT1 now, never to the one that was renamed or removed; an
+// emptied LPT1 takes it at its start.
+TEST_F(PrinterTest, EachPrintOutGoesToTheFileThatIsThePrinterFileNow) {
+  printer().write("A");
+  printer().end_print_out();
+  std::filesystem::rename("LPT1", "torn-off");
+  printer().write("B");
+  printer().end_print_out();
+  EXPECT_EQ(dir_.read_file("torn-off"), "A");
+  EXPECT_EQ(dir_.read_file("LPT1"), "B");
+
+  std::filesystem::remove("LPT1");
+  printer().write("C");
+  printer().end_print_out();
+  EXPECT_EQ(dir_.read_file("LPT1"), "C");
+
+  std::filesystem::resize_file("LPT1", 0);
+  printer().write("D");
+  EXPECT_EQ(dir_.read_file("LPT1"), "D");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -25,9 +26,8 @@ class DumbTerminal : public ::testing::Test {
   // What reached the terminal since the last call, the cursor placed as before a wait.
   std::string sent() {
     view_.sync_cursor();
-    std::string bytes = out_.pending();
-    out_.flush();  // to no file: only what follows is kept
-    return bytes;
+    out_.flush();
+    return std::exchange(sent_, {});  // only what follows is kept
   }
 
   LineEditor& ask(const Text& prompt) {
@@ -39,8 +39,9 @@ class DumbTerminal : public ::testing::Test {
     for (const char c : text) editor_->key(Key::of_byte(static_cast<unsigned char>(c)));
   }
 
+  std::string sent_;
   ScreenModel model_;
-  OutputBuffer out_;
+  OutputBuffer out_{[this](std::string_view bytes) { sent_ += bytes; }};
   DumbTerminalView view_{model_, out_};
   std::optional<LineEditor> editor_;
 };

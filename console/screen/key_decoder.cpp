@@ -15,16 +15,16 @@ namespace {
 
 // A lone ESC, or a sequence or string that stops, resolves this long after its
 // last byte.
-constexpr std::int64_t kTimeoutMs = 30;
+constexpr std::int64_t sequence_timeout_ms = 30;
 // Longest run of sequence bytes kept; longer sequences are no key of ours.
-constexpr std::size_t kMaxSequence = 12;
+constexpr std::size_t longest_sequence = 12;
 
-constexpr unsigned char kEsc = keys::esc.code();
-constexpr unsigned char kCtrlC = keys::ctrl('C').code();
-constexpr unsigned char kDel = 0x7F;
-constexpr unsigned char kBel = keys::bell.code();
-constexpr unsigned char kCan = 0x18;  // CAN and SUB cut a string short
-constexpr unsigned char kSub = 0x1A;
+constexpr unsigned char esc_byte = keys::esc.code();
+constexpr unsigned char ctrl_c_byte = keys::ctrl('C').code();
+constexpr unsigned char del_byte = 0x7F;
+constexpr unsigned char bel_byte = keys::bell.code();
+constexpr unsigned char can_byte = 0x18;  // CAN and SUB cut a string short
+constexpr unsigned char sub_byte = 0x1A;
 
 struct SequenceKey {
   std::string_view after_esc;  // the sequence without its ESC and without modifiers
@@ -34,7 +34,7 @@ struct SequenceKey {
 // Every key sequence the decoder knows, in the plain form each terminal sends.
 // Modified forms (ESC [ 1 ; 5 D, ESC [ 5 D, ESC O 5 D, ESC [ 3 ; 5 ~, rxvt's
 // ESC [ 7 ^ and ESC [ 2 $) are folded onto these rows by normalise().
-constexpr std::array kSequences = {
+constexpr std::array sequences = {
     // Cursor keys: CSI in normal cursor mode (all of xterm, VTE, tmux/screen,
     // the Linux console, rxvt), SS3 in application cursor mode.
     SequenceKey{"[A", keys::up},
@@ -140,15 +140,15 @@ std::optional<std::vector<int>> parse_parameters(std::string_view text) {
 }
 
 // xterm's modifier parameter is 1 plus a bit set; rxvt's finals stand for the same bits.
-constexpr int kCtrlBit = 4;
+constexpr int ctrl_bit = 4;
 int rxvt_modifier_bits(char final_byte) {
   switch (final_byte) {
     case '^':
-      return kCtrlBit;
+      return ctrl_bit;
     case '$':
       return 1;  // Shift
     case '@':
-      return kCtrlBit | 1;  // Ctrl-Shift
+      return ctrl_bit | 1;  // Ctrl-Shift
     default:
       return 0;
   }
@@ -182,11 +182,11 @@ std::optional<Normalised> normalise(std::string_view sequence, char final_byte) 
   }
   if (modifier < 1) return std::nullopt;
   const int bits = (modifier - 1) | rxvt_modifier_bits(final_byte);
-  return Normalised{plain, (bits & kCtrlBit) != 0};
+  return Normalised{plain, (bits & ctrl_bit) != 0};
 }
 
 std::optional<Key> plain_sequence_key(std::string_view after_esc) {
-  for (const SequenceKey& entry : kSequences) {
+  for (const SequenceKey& entry : sequences) {
     if (entry.after_esc == after_esc) return entry.key;
   }
   return std::nullopt;
@@ -242,7 +242,7 @@ void KeyDecoder::tick(std::int64_t now_ms) {
 
 std::optional<std::int64_t> KeyDecoder::deadline() const {
   if (!pending()) return std::nullopt;
-  return last_byte_ms_ + kTimeoutMs;
+  return last_byte_ms_ + sequence_timeout_ms;
 }
 
 void KeyDecoder::finish() {
@@ -268,16 +268,16 @@ void KeyDecoder::expire() {
 void KeyDecoder::decode_ground(unsigned char byte) {
   const bool after_cr = after_cr_;
   after_cr_ = false;
-  if (byte == kEsc) {
+  if (byte == esc_byte) {
     state_ = State::escape;
   } else if (byte == '\r') {
     push_key(keys::enter);
     after_cr_ = newline_is_enter_;
   } else if (byte == '\n' && newline_is_enter_) {
     if (!after_cr) push_key(keys::enter);  // CR LF is one Enter
-  } else if (byte == kCtrlC) {
+  } else if (byte == ctrl_c_byte) {
     push(KeyEvent::Kind::brk);
-  } else if (byte == kDel || byte == keys::backspace.code()) {
+  } else if (byte == del_byte || byte == keys::backspace.code()) {
     push_key(keys::backspace);
   } else if (byte < 0x80) {
     push_key(Key::of_byte(byte));
@@ -298,9 +298,9 @@ void KeyDecoder::continue_escape(unsigned char byte) {
     sequence_too_long_ = false;
   } else if (opens_string(byte)) {
     state_ = State::string;
-  } else if (byte == kEsc) {
+  } else if (byte == esc_byte) {
     state_ = State::escape;
-  } else if (byte == kCtrlC) {
+  } else if (byte == ctrl_c_byte) {
     push(KeyEvent::Kind::brk);
   } else if (byte >= 0x80) {
     start_utf8(byte, true);
@@ -308,11 +308,11 @@ void KeyDecoder::continue_escape(unsigned char byte) {
 }
 
 void KeyDecoder::continue_string(unsigned char byte) {
-  if (byte == kBel || byte == kCan || byte == kSub) {
+  if (byte == bel_byte || byte == can_byte || byte == sub_byte) {
     state_ = State::ground;
-  } else if (byte == kEsc) {
+  } else if (byte == esc_byte) {
     state_ = State::string_escape;
-  } else if (byte == kCtrlC) {
+  } else if (byte == ctrl_c_byte) {
     state_ = State::ground;  // not part of any string: the break gets through
     push(KeyEvent::Kind::brk);
   }
@@ -334,7 +334,7 @@ void KeyDecoder::continue_sequence(unsigned char byte) {
   } else if (is_final_byte(byte)) {
     end_sequence(static_cast<char>(byte));
   } else if (is_parameter_or_intermediate(byte) && sequence_ != "[[") {
-    if (sequence_.size() < kMaxSequence) {
+    if (sequence_.size() < longest_sequence) {
       sequence_ += static_cast<char>(byte);
     } else {
       sequence_too_long_ = true;

@@ -1,5 +1,6 @@
 #include "console/screen/line_editor.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -35,9 +36,6 @@ LineEditor::LineEditor(ScreenModel& screen, Echo echo)
       start_row_(screen.cursor_row()),
       start_col_(screen.column()),
       scrolls_seen_(screen.scroll_count()) {}
-
-LineEditor::LineEditor(ScreenModel& screen, bool live_echo)
-    : LineEditor(screen, live_echo ? Echo::live : Echo::at_end) {}
 
 LineEditor::Outcome LineEditor::key(Key key) {
   if (key == keys::enter) {
@@ -102,10 +100,11 @@ LineEditor::Edit LineEditor::edit_of(Key key) {
 // Echoed as typed, the cursor stays at the answer's end (where it always is):
 // moves away from it are refused, and erasing reaches back along its row only
 // (the start of a row below is the end of the row above, out of reach too).
+// The places compared are those of the answer's end after the erase.
 bool LineEditor::can_echo(Edit edit) const {
   if (echo_ != Echo::as_typed) return true;
   const auto same_row = [this](std::size_t a, std::size_t b) {
-    return place_of(a).row == place_of(b).row;
+    return place_of(a, false).row == place_of(b, false).row;
   };
   switch (edit) {
     case Edit::left:
@@ -188,14 +187,13 @@ void LineEditor::backspace() {
   }
 }
 
-// Blanks to the next answer position that is a multiple of 8.
+// Blanks to the next answer position that is a multiple of 8, drawn at once.
 void LineEditor::tab() {
   const std::size_t stop = (cursor_ / 8 + 1) * 8;
-  while (cursor_ < stop && answer_.size() <= max_length) {
-    const std::size_t before = cursor_;
-    type(' ');
-    if (cursor_ == before) break;  // refused: the answer is full
+  while (cursor_ < stop && store(' ')) {
   }
+  draw_changes();
+  move_to(cursor_);
 }
 
 // Right at the end appends a blank.
@@ -204,7 +202,7 @@ void LineEditor::right() {
     move_to(cursor_ + 1);
   } else if (answer_.size() < max_length) {
     answer_.push_back(' ');
-    redraw_from(cursor_, cursor_);
+    draw_changes();
     move_to(cursor_ + 1);
   } else {
     screen_.beep();
@@ -212,32 +210,38 @@ void LineEditor::right() {
 }
 
 void LineEditor::type(unsigned char byte) {
+  store(byte);
+  draw_changes();
+  move_to(cursor_);
+}
+
+// The byte at the cursor, inserted or over the one there, and the cursor
+// after it; a full answer refuses a byte that would lengthen it with a beep.
+bool LineEditor::store(unsigned char byte) {
   const bool grows = insert_ || cursor_ == answer_.size();
   if (grows && answer_.size() >= max_length) {
     screen_.beep();
-    return;
+    return false;
   }
-  const std::size_t old_length = answer_.size();
   if (grows) {
     answer_.insert(answer_.begin() + static_cast<std::ptrdiff_t>(cursor_), static_cast<char>(byte));
   } else {
     answer_[cursor_] = static_cast<char>(byte);
   }
-  redraw_from(cursor_, old_length);
-  move_to(cursor_ + 1);
+  ++cursor_;
+  return true;
 }
 
 void LineEditor::erase(std::size_t from, std::size_t count) {
   if (from >= answer_.size() || count == 0) return;
-  const std::size_t old_length = answer_.size();
   answer_.erase(from, count);
-  redraw_from(from, old_length);
+  draw_changes();
   move_to(cursor_);
 }
 
 void LineEditor::move_to(std::size_t index) {
   cursor_ = index;
-  if (echo_ != Echo::at_end) place_cursor(cursor_);
+  if (echo_ != Echo::at_end) place_cursor(cursor_place(cursor_));
 }
 
 void LineEditor::word_left() {
@@ -260,33 +264,47 @@ void LineEditor::follow_scrolls() {
   scrolls_seen_ = scrolls;
 }
 
-LineEditor::Place LineEditor::place_of(std::size_t index) const {
+LineEditor::Place LineEditor::place_of(std::size_t index, bool on_a_character) const {
   const int offset = start_col_ + static_cast<int>(index);
-  // At a row boundary the cursor waits in the pending-wrap state at the end
-  // of the row above, as after writing the last column.
-  if (offset > 0 && offset % width == 0) return {start_row_ + offset / width - 1, width - 1, true};
+  // At a row boundary with no character there the cursor waits in the
+  // pending-wrap state at the end of the row above, as after writing the last
+  // column; a character there is the first of the row below.
+  if (!on_a_character && offset > 0 && offset % width == 0)
+    return {start_row_ + offset / width - 1, width - 1, true};
   return {start_row_ + offset / width, offset % width, false};
 }
 
-void LineEditor::place_cursor(std::size_t index) {
-  const Place place = place_of(index);
+LineEditor::Place LineEditor::cursor_place(std::size_t index) const {
+  return place_of(index, index < answer_.size());
+}
+
+void LineEditor::place_cursor(const Place& place) {
   screen_.move_cursor(place.row, place.col, place.pending_wrap);
 }
 
-void LineEditor::redraw_from(std::size_t index, std::size_t old_length) {
+// Draws the cells in which the answer differs from what the screen shows of
+// it, from the first such cell to the last: an edit costs what it changes,
+// not the rest of the answer. The cells are drawn in one run, so that a
+// terminal that cannot move the cursor forward shows them right too.
+void LineEditor::draw_changes() {
   if (echo_ == Echo::at_end) return;
-  place_cursor(index);
-  for (std::size_t i = index; i < answer_.size(); ++i) {
-    screen_.put_glyph(static_cast<unsigned char>(answer_[i]));
+  const auto cell = [this](std::size_t i) { return i < answer_.size() ? answer_[i] : ' '; };
+  const auto changed = [&](std::size_t i) { return i >= shown_.size() || shown_[i] != cell(i); };
+  std::size_t first = 0;
+  std::size_t last = std::max(answer_.size(), shown_.size());
+  while (first < last && !changed(first)) ++first;
+  while (last > first && !changed(last - 1)) --last;
+  if (first < last) place_cursor(place_of(first, first < shown_.size()));
+  for (std::size_t i = first; i < last; ++i) {
+    screen_.put_glyph(static_cast<unsigned char>(cell(i)));
     follow_scrolls();
   }
-  for (std::size_t i = answer_.size(); i < old_length; ++i) screen_.put_glyph(' ');
-  follow_scrolls();
+  shown_ = answer_;
 }
 
 void LineEditor::show_final() {
   if (echo_ != Echo::at_end) {
-    place_cursor(answer_.size());
+    place_cursor(cursor_place(answer_.size()));
     return;
   }
   for (const char c : answer_) screen_.put_glyph(static_cast<unsigned char>(c));

@@ -1,5 +1,6 @@
 // The answer line: edited in place on the screen model, key by key. Pure:
-// the keys come from the caller, the echo goes to the screen model.
+// the keys come from the caller, the echo goes to the screen model, where an
+// edit redraws only the cells it changes.
 #pragma once
 
 #include <cstddef>
@@ -24,8 +25,6 @@ class LineEditor {
   };
 
   LineEditor(ScreenModel& screen, Echo echo);
-  // live_echo on: Echo::live; off: Echo::at_end.
-  LineEditor(ScreenModel& screen, bool live_echo);
 
   Outcome key(Key key);
   const Text& answer() const { return answer_; }
@@ -64,6 +63,7 @@ class LineEditor {
   bool can_echo(Edit edit) const;
   void apply(Edit edit);
   void type(unsigned char byte);
+  bool store(unsigned char byte);
   void backspace();
   void tab();
   void right();
@@ -73,14 +73,17 @@ class LineEditor {
   void word_right();
 
   // Where answer index i sits on the screen, as a cursor the model can take.
-  Place place_of(std::size_t index) const;
-  void place_cursor(std::size_t index);
-  void redraw_from(std::size_t index, std::size_t old_length);
+  Place place_of(std::size_t index, bool on_a_character) const;
+  // The edit position at index i: on its character, or after the answer.
+  Place cursor_place(std::size_t index) const;
+  void place_cursor(const Place& place);
+  void draw_changes();
   void follow_scrolls();
 
   ScreenModel& screen_;
   Echo echo_;
   Text answer_;
+  Text shown_;  // the answer as the screen shows it (live and as-typed echo)
   std::size_t cursor_ = 0;
   bool insert_ = false;
   int start_row_;

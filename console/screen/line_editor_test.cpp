@@ -56,7 +56,7 @@ TEST_P(LineEditorTest, EditsTheAnswerAndShowsItOnTheScreen) {
   const EditCase& c = GetParam();
   ScreenModel model;
   model.print("PROMPT? ");
-  LineEditor editor(model, true);
+  LineEditor editor(model, LineEditor::Echo::live);
   for (const Key key : c.keys) EXPECT_EQ(editor.key(key), LineEditor::Outcome::editing);
   EXPECT_EQ(editor.answer(), c.answer);
   EXPECT_EQ(editor.cursor(), c.cursor);
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LineEditor, EnterAcceptsAndSwitchesInsertOff) {
   ScreenModel model;
-  LineEditor editor(model, true);
+  LineEditor editor(model, LineEditor::Echo::live);
   editor.key(insert);
   EXPECT_TRUE(editor.insert_mode());
   EXPECT_EQ(editor.key(enter), LineEditor::Outcome::accepted);
@@ -110,7 +110,7 @@ TEST(LineEditor, TheTwoHundredFiftySixthByteBeeps) {
   ScreenModel model;
   CountingSink sink;
   model.set_sink(&sink);
-  LineEditor editor(model, true);
+  LineEditor editor(model, LineEditor::Echo::live);
   for (int i = 0; i < 255; ++i) editor.key(typed('7'));
   EXPECT_EQ(sink.beeps, 0);
   editor.key(typed('8'));
@@ -126,7 +126,7 @@ TEST(LineEditor, UpDownAndBellKeysBeepWithoutEditing) {
   ScreenModel model;
   CountingSink sink;
   model.set_sink(&sink);
-  LineEditor editor(model, true);
+  LineEditor editor(model, LineEditor::Echo::live);
   for (const Key key : presses({"a", up, down, bell, form_feed, nul})) editor.key(key);
   EXPECT_EQ(sink.beeps, 5);
   EXPECT_EQ(editor.answer(), "a");
@@ -135,7 +135,7 @@ TEST(LineEditor, UpDownAndBellKeysBeepWithoutEditing) {
 TEST(LineEditor, AnswerRunsOverTheEdgeOntoTheNextRow) {
   ScreenModel model;
   model.print(std::string(70, '>'));
-  LineEditor editor(model, true);
+  LineEditor editor(model, LineEditor::Echo::live);
   for (int i = 0; i < 15; ++i) editor.key(typed(static_cast<char>('a' + i)));
   EXPECT_EQ(model.row_bytes(1).substr(70), "abcdefghij");
   EXPECT_EQ(model.row_bytes(2).substr(0, 6), "klmno ");
@@ -151,7 +151,7 @@ TEST(LineEditor, AnswerRunsOverTheEdgeOntoTheNextRow) {
 TEST(LineEditor, AnswerOnTheLastRowScrollsThePrintArea) {
   ScreenModel model;
   model.move_cursor(24, 75);
-  LineEditor editor(model, true);
+  LineEditor editor(model, LineEditor::Echo::live);
   for (const char c : std::string("123456789")) editor.key(typed(c));
   EXPECT_EQ(model.scroll_count(), 1u);
   EXPECT_EQ(model.row_bytes(23).substr(75), "12345");
@@ -167,7 +167,7 @@ TEST(LineEditor, AnswerOnTheLastRowScrollsThePrintArea) {
 
 TEST(LineEditor, EchoOfAnEightyColumnAnswerEndsInThePendingWrapState) {
   ScreenModel model;
-  LineEditor editor(model, true);
+  LineEditor editor(model, LineEditor::Echo::live);
   for (int i = 0; i < 80; ++i) editor.key(typed('w'));
   editor.show_final();
   EXPECT_TRUE(model.pending_wrap());
@@ -179,7 +179,7 @@ TEST(LineEditor, WithoutLiveEchoNothingIsDrawnUntilTheEnd) {
   ScreenModel model;
   CountingSink sink;
   model.set_sink(&sink);
-  LineEditor editor(model, false);
+  LineEditor editor(model, LineEditor::Echo::at_end);
   for (const Key key : presses({"abc", backspace, "d"})) editor.key(key);
   EXPECT_EQ(sink.glyphs, 0);
   editor.show_final();

@@ -7,8 +7,7 @@ void OutputBuffer::flush() {
   // Cleared first: a sink that ends the program must not see these bytes again.
   const std::string bytes = std::move(pending_);
   pending_.clear();
-  total_ += bytes.size();
-  if (sink_) sink_(bytes);
+  sink_(bytes);
 }
 
 }  // namespace console

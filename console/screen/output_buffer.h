@@ -12,9 +12,7 @@ class OutputBuffer {
  public:
   using Sink = std::function<void(std::string_view)>;
 
-  // Without a sink the bytes gathered are dropped at each flush (tests read
-  // them with pending() before that).
-  explicit OutputBuffer(Sink sink = {}) : sink_(std::move(sink)) {}
+  explicit OutputBuffer(Sink sink) : sink_(std::move(sink)) {}
   void append(std::string_view bytes) {
     pending_.append(bytes);
     if (pending_.size() > flush_threshold) flush();
@@ -22,14 +20,11 @@ class OutputBuffer {
   void append(char byte) { append(std::string_view(&byte, 1)); }
   // Hands everything gathered to the sink.
   void flush();
-  std::size_t total_written() const { return total_; }
-  const std::string& pending() const { return pending_; }
 
  private:
   static constexpr std::size_t flush_threshold = 1 << 12;
   Sink sink_;
   std::string pending_;
-  std::size_t total_ = 0;
 };
 
 }  // namespace console

@@ -36,7 +36,7 @@ class ScreenTest : public ::testing::Test {
 TEST_F(ScreenTest, NumbersCarryASignPositionAndATrailingBlank) {
   print({{Real32(-5), PrintSep::join},
          {Real32(0.5f), PrintSep::join},
-         {Int16(7), PrintSep::newline}});
+         {Real32(7), PrintSep::newline}});
   EXPECT_EQ(row(1), "-5  .5  7");
 }
 
@@ -131,7 +131,8 @@ TEST_F(ScreenTest, ClearErasesThePrintAreaAndHomesTheCursor) {
 
 TEST(TranscriptTest, RowMovesAreNewlinesAndClearsAreFormFeeds) {
   ScreenModel model;
-  OutputBuffer out;
+  std::string written;
+  OutputBuffer out([&written](std::string_view bytes) { written += bytes; });
   Transcript transcript(out);
   model.set_sink(&transcript);
   ScreenChannel channel(model);
@@ -140,8 +141,9 @@ TEST(TranscriptTest, RowMovesAreNewlinesAndClearsAreFormFeeds) {
   write_item(channel, Text(81, 'b'), PrintSep::newline);
   write_item(channel, Text("\xb0\xc4\x01"), PrintSep::newline);
   write_item(channel, Real64(0.1 + 0.2), PrintSep::zone);
-  EXPECT_EQ(out.pending(), "\f" + std::string(80, 'a') + "\n" + std::string(80, 'b') + "\nb\n" +
-                               "\u2591\u2500\u263a\n .3 " + std::string(10, ' '));
+  out.flush();
+  EXPECT_EQ(written, "\f" + std::string(80, 'a') + "\n" + std::string(80, 'b') + "\nb\n" +
+                         "\u2591\u2500\u263a\n .3 " + std::string(10, ' '));
 }
 
 }  // namespace

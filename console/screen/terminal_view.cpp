@@ -1,7 +1,5 @@
 #include "console/screen/terminal_view.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "console/core/cp437.h"

@@ -7,19 +7,21 @@
 namespace console {
 namespace {
 
-Session& statement_session() {
-  begin_statement();
-  return current_session();
+// The running session, the statement begun on it: counted, and a break taken.
+Session& begin_statement() {
+  Session& session = current_session();
+  session.begin_statement();
+  return session;
 }
 
 }  // namespace
 
 void print_item(const Value& value, PrintSep sep) {
-  write_item(statement_session().channel(), value, sep);
+  write_item(begin_statement().channel(), value, sep);
 }
 
 void print_using(const Text& pattern, const Value& value, PrintSep sep) {
-  write_using(statement_session().channel(), pattern, value, sep);
+  write_using(begin_statement().channel(), pattern, value, sep);
 }
 
 void print_item(Channel& channel, const Value& value, PrintSep sep) {
@@ -45,7 +47,7 @@ void print_lines(std::span<const char* const> lines) {
 }
 
 void clear_screen() {
-  statement_session().model().clear();
+  begin_statement().model().clear();
 }
 
 Text chr_text(int code) {
@@ -55,6 +57,10 @@ Text chr_text(int code) {
 
 void input_values(const Text& prompt, bool question_mark, std::initializer_list<Target> targets) {
   current_session().input_values(prompt, question_mark, targets);
+}
+
+void ask(const Text& prompt, bool question_mark, Target answer) {
+  input_values(prompt, question_mark, {answer});
 }
 
 void input_saved_values(const Text& prompt, bool question_mark,
@@ -75,19 +81,19 @@ Channel& printer() {
 }
 
 void open_input(int number, const Text& name) {
-  statement_session().files().open_input(number, name);
+  begin_statement().files().open_input(number, name);
 }
 
 void open_output(int number, const Text& name) {
-  statement_session().files().open_output(number, name);
+  begin_statement().files().open_output(number, name);
 }
 
 void read_fields(int number, std::initializer_list<Target> targets) {
-  statement_session().files().read_fields(number, targets);
+  begin_statement().files().read_fields(number, targets);
 }
 
 void write_fields(int number, std::initializer_list<Value> values) {
-  statement_session().files().write_fields(number, values);
+  begin_statement().files().write_fields(number, values);
 }
 
 Channel& file_channel(int number) {
@@ -95,7 +101,7 @@ Channel& file_channel(int number) {
 }
 
 void close_file(int number) {
-  statement_session().files().close(number);
+  begin_statement().files().close(number);
 }
 
 void line_label(int label) {

@@ -1,5 +1,10 @@
 // Everything a program of the suite uses: screen output, typed answers and
 // keys, the printer, data files, line labels and the endings.
+//
+// A program ends normally by returning from its body, wherever its screens
+// leave it: a menu's way out leaves the menu loop and the body returns. The
+// other endings (a fatal error, the break key) are the console's own and
+// unwind from the statement where they happen.
 #pragma once
 
 #include <initializer_list>
@@ -26,7 +31,9 @@ Text chr_text(int code);
 
 // ---- Keyboard ------------------------------------------------------------
 void input_values(const Text& prompt, bool question_mark, std::initializer_list<Target> targets);
-// The same for an answer the program saves in a data file: one whose saved
+// The question with one answer: input_values with a single target.
+void ask(const Text& prompt, bool question_mark, Target answer);
+// input_values for an answer the program saves in a data file: one whose saved
 // form would not read back as the same value (a name holding a quote or a
 // Ctrl-Z, a number that overflows once rounded to the digits the file keeps)
 // is refused like a malformed one, "Redo from start".

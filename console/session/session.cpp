@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "console/core/answer.h"
@@ -14,7 +15,10 @@
 namespace console {
 namespace {
 
-Session* g_session = nullptr;
+// Set by run_session for the length of a run and restored after, so that
+// runs in one process (the tests) follow one another or go side by side in
+// threads without seeing each other's session.
+thread_local Session* running_session = nullptr;
 
 // Whether every value of an accepted answer would read back from a data file.
 bool saved_as_typed(const AnswerResult& result, const std::vector<TargetKind>& kinds) {
@@ -109,6 +113,7 @@ void Session::input_values(const Text& prompt, bool question_mark,
 // answer a question that the window hides.
 void Session::wait_until_window_fits() {
   while (view_ && !view_->drawing() && !ending_) {
+    printer_.end_print_out();
     out_.flush();
     keys_.wait_for_more();
     if (keys_.break_waiting()) take_break();
@@ -156,6 +161,7 @@ void Session::take_break() {
 
 // The next key; without `block` nothing when none is waiting.
 std::optional<KeyEvent> Session::take_key(bool block) {
+  printer_.end_print_out();  // a print-out ends where the program looks for a key
   for (;;) {
     look_at_host_events();
     keys_.take_waiting();
@@ -332,21 +338,17 @@ std::optional<ProgramEnding> Session::release_host(const ProgramEnding& ending) 
 
 // ---- The running session --------------------------------------------------------
 
-void begin_statement() {
-  if (g_session) g_session->begin_statement();
-}
-
-const ScreenModel& screen_model() {
-  return g_session->model();
-}
-
 Session& current_session() {
-  return *g_session;
+  return *running_session;
 }
 
 int run_session(Host& host, const Program& program) {
   Session session(host, program);
-  g_session = &session;
+  // The statements act on this session until the run is over, however it ends.
+  struct Binding {
+    Session* outer;
+    ~Binding() { running_session = outer; }
+  } binding{std::exchange(running_session, &session)};
   host.begin();
   ProgramEnding ending{ProgramEnding::Kind::normal};
   try {
@@ -357,9 +359,7 @@ int run_session(Host& host, const Program& program) {
   } catch (const std::bad_alloc&) {
     ending = ProgramEnding{ProgramEnding::Kind::error, err::out_of_memory};
   }
-  const int status = session.finish(ending);
-  g_session = nullptr;
-  return status;
+  return session.finish(ending);
 }
 
 }  // namespace console

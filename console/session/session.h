@@ -24,15 +24,9 @@ namespace console {
 
 struct Program;
 
-// Where every console statement starts: the statement is counted (the error
-// address names it) and a break the user asked for takes effect here.
-void begin_statement();
-
-// The screen model of the running program (for test drivers).
-const ScreenModel& screen_model();
-
 class Session;
-// The session of the running program.
+// The session that the console statements of this thread act on: the one
+// run_session is running here.
 Session& current_session();
 
 class Session {
@@ -41,10 +35,11 @@ class Session {
 
   void start();
   ScreenModel& model() { return model_; }
-  Host& host() { return host_; }
   Channel& channel() { return channel_; }
   DataFiles& files() { return files_; }
   Printer& printer() { return printer_; }
+  // Where every console statement starts: the statement is counted (the error
+  // address names it) and a break the user asked for takes effect here.
   void begin_statement();
   void mark_label(int label);
 

@@ -54,8 +54,8 @@ void read_settings() {
   open_input(1, "EVTCAST.DAT");
 }
 
-constexpr Program kReader{"reader",       "READER  ",    "Reads its settings",
-                          &read_settings, "EVTCAST.DAT", "KITGUIDE.TXT"};
+constexpr Program reader_program{"reader",       "READER  ",    "Reads its settings",
+                                 &read_settings, "EVTCAST.DAT", "KITGUIDE.TXT"};
 
 struct Ran {
   int status = -1;
@@ -73,7 +73,7 @@ std::string contents_of(const char* name) {
 // Runs the program as main() does, in a child process in the current
 // directory with no keys, its streams caught in files.
 Ran run_in_child(std::vector<const char*> args) {
-  args.insert(args.begin(), kReader.command);
+  args.insert(args.begin(), reader_program.command);
   args.push_back(nullptr);
   std::fflush(nullptr);
   const pid_t child = ::fork();
@@ -82,7 +82,7 @@ Ran run_in_child(std::vector<const char*> args) {
     ::dup2(::open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
     ::dup2(::open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
     const int status =
-        run(kReader, static_cast<int>(args.size() - 1), const_cast<char**>(args.data()));
+        run(reader_program, static_cast<int>(args.size() - 1), const_cast<char**>(args.data()));
     std::fflush(nullptr);
     ::_exit(status);
   }

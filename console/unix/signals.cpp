@@ -24,7 +24,7 @@ volatile sig_atomic_t g_restore_length = 0;
 
 // Signals whose default action ends the process (SIGKILL cannot be caught;
 // SIGPIPE and SIGXFSZ are ignored so that the write fails and says why).
-constexpr int kEndingSignals[] = {
+constexpr int ending_signals[] = {
     SIGTERM,   SIGHUP,  SIGQUIT, SIGSEGV, SIGBUS,    SIGFPE,  SIGILL,  SIGABRT, SIGTRAP,
     SIGSYS,    SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,   SIGPWR,
 #ifdef SIGSTKFLT
@@ -104,7 +104,7 @@ void install(int wake_fd) {
   install_handler(SIGWINCH, on_resize);
   install_handler(SIGTSTP, on_stop);
   install_handler(SIGCONT, on_continue);
-  for (const int sig : kEndingSignals) install_handler(sig, on_ending_signal);
+  for (const int sig : ending_signals) install_handler(sig, on_ending_signal);
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install_handler(sig, on_ending_signal);
   ::signal(SIGPIPE, SIG_IGN);
   ::signal(SIGXFSZ, SIG_IGN);

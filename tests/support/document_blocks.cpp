@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "tests/support/key_scripts.h"
 #include "tests/support/scripted_run.h"
 #include "tests/support/temp_dir.h"
 
@@ -22,26 +23,25 @@ namespace fs = std::filesystem;
 struct Scene {
   const char* block;
   const char* program;
-  const char* keys;
+  const char* script;  // its keys, in tests/key_scripts.txt
   const char* last_row;
   const char* first_row;
 };
 
 const Scene kScenes[] = {
-    {"picture:evtcast", "evtcast", " 1\r2000\r", "        4.  CHANGE TIME/ZONE", ""},
-    {"picture:solocast", "solocast", " N\r165\r2000\rQ", "PRESS P TO PRINT", ""},
-    {"picture:timekit", "timekit", "E\r2.0966\r100\r Q\r", "ENTER SELECTION:", ""},
-    {"picture:stampcnv", "stampcnv", "1\r1,0,1\rn3\r", "   Do you want a print-out?", ""},
-    {"picture:feedz", "feedz", "1\r1\r.1\r\003", "ENTER for menu", ""},
-    {"picture:driftfix", "driftfix", "14.2963\r10\r0\r30\r", "", ""},
-    {"session:evtcast", "evtcast", " 1\r2000\r", "", "MAKE SELECTION:"},
-    {"session:solocast", "solocast", " Y\r-5\r165\r2000\rQ", "PRESS P TO PRINT",
-     "PRESENT CORRECTION"},
-    {"session:timekit", "timekit", "A\r1\r30\r0\r2\r45\r30\r Q\r", "Press any key", ""},
-    {"session:stampcnv", "stampcnv", "2\r277FD340\rn3\r", "        Do you want print-out?",
+    {"picture:evtcast", "evtcast", "worked example", "        4.  CHANGE TIME/ZONE", ""},
+    {"picture:solocast", "solocast", "worked example", "PRESS P TO PRINT", ""},
+    {"picture:timekit", "timekit", "worked example", "ENTER SELECTION:", ""},
+    {"picture:stampcnv", "stampcnv", "worked example", "   Do you want a print-out?", ""},
+    {"picture:feedz", "feedz", "worked example", "ENTER for menu", ""},
+    {"picture:driftfix", "driftfix", "worked example", "", ""},
+    {"session:evtcast", "evtcast", "worked example", "", "MAKE SELECTION:"},
+    {"session:solocast", "solocast", "manual page", "PRESS P TO PRINT", "PRESENT CORRECTION"},
+    {"session:timekit", "timekit", "manual page", "Press any key", ""},
+    {"session:stampcnv", "stampcnv", "manual page", "        Do you want print-out?",
      "       Select now:"},
-    {"session:feedz", "feedz", "4\r.285\r.081\r\003", "Enter for menu", "    ENTER NUMBER:"},
-    {"session:driftfix", "driftfix", "1\r1\r12\r-60\r", "", ""},
+    {"session:feedz", "feedz", "manual page", "Enter for menu", "    ENTER NUMBER:"},
+    {"session:driftfix", "driftfix", "manual page", "", ""},
 };
 
 constexpr int kPrintAreaRows = 24;
@@ -56,7 +56,8 @@ const Scene& scene_of(const DocumentBlock& block) {
 std::string run_scene(const Scene& scene) {
   TempDir dir;
   dir.copy_samples();
-  const RunResult run = run_program(scene.program, scene.keys, dir.path(), 20s);
+  const std::string keys = key_script(scene.program, scene.script).whole_run();
+  const RunResult run = run_program(scene.program, keys, dir.path(), 20s);
   // A run ends normally, or with the break key where a program has no exit.
   if (run.timed_out || (run.status != 0 && run.status != 130))
     throw std::runtime_error(std::string(scene.program) + " ended with status " +

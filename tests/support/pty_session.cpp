@@ -5,7 +5,6 @@
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
-#include <vterm.h>
 
 #include <array>
 #include <cerrno>
@@ -20,52 +19,6 @@ namespace suite_testing {
 
 namespace {
 
-void append_utf8(std::string& out, uint32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
-// One cell as UTF-8: its characters (a base and its combining marks), a blank when empty.
-void append_cell(std::string& out, const VTermScreenCell& cell) {
-  if (cell.chars[0] == 0) {
-    out += ' ';
-    return;
-  }
-  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
-    append_utf8(out, cell.chars[i]);
-  }
-}
-
-void trim_blanks(std::string& text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-}
-
-// Cells laid out in a row; a wide character's second cell adds nothing.
-template <typename CellAt>
-std::string row_text(int cols, CellAt cell_at) {
-  std::string text;
-  for (int col = 0; col < cols;) {
-    const VTermScreenCell cell = cell_at(col);
-    append_cell(text, cell);
-    col += cell.width > 0 ? cell.width : 1;
-  }
-  trim_blanks(text);
-  return text;
-}
-
 [[noreturn]] void fail(const std::string& what) {
   throw std::runtime_error(what + ": " + std::strerror(errno));
 }
@@ -76,44 +29,9 @@ void keep_from_children(int fd) {
 
 }  // namespace
 
-std::ostream& operator<<(std::ostream& out, const CursorPos& pos) {
-  return out << "(row " << pos.row << ", col " << pos.col << ")";
-}
-
-struct ScreenEvents {
-  static int pushline(int cols, const VTermScreenCell* cells, void* user) {
-    auto* session = static_cast<PtySession*>(user);
-    session->scrollback_.push_back(row_text(cols, [&](int col) { return cells[col]; }));
-    return 1;
-  }
-
-  static int termprop(VTermProp prop, VTermValue* value, void* user) {
-    auto* session = static_cast<PtySession*>(user);
-    if (prop == VTERM_PROP_CURSORVISIBLE) session->cursor_visible_ = value->boolean != 0;
-    if (prop == VTERM_PROP_ALTSCREEN) session->alt_screen_ = value->boolean != 0;
-    return 1;
-  }
-
-  // Answers to the program's queries; sent once the current input has been fed.
-  static void reply(const char* bytes, size_t count, void* user) {
-    static_cast<PtySession*>(user)->replies_.append(bytes, count);
-  }
-
-  static constexpr VTermScreenCallbacks callbacks{
-      .damage = nullptr,
-      .moverect = nullptr,
-      .movecursor = nullptr,
-      .settermprop = termprop,
-      .bell = nullptr,
-      .resize = nullptr,
-      .sb_pushline = pushline,
-      .sb_popline = nullptr,
-  };
-};
-
 PtySession::PtySession(const std::vector<std::string>& argv, const std::filesystem::path& workdir,
                        TermSize size)
-    : size_(size) {
+    : screen_(size) {
   winsize ws{};
   ws.ws_row = static_cast<unsigned short>(size.rows);
   ws.ws_col = static_cast<unsigned short>(size.cols);
@@ -127,14 +45,6 @@ PtySession::PtySession(const std::vector<std::string>& argv, const std::filesyst
   ::tcgetattr(slave, &initial_termios_);
   final_termios_ = initial_termios_;
 
-  vt_.reset(vterm_new(size.rows, size.cols));
-  vterm_set_utf8(vt_.get(), 1);
-  vterm_output_set_callback(vt_.get(), ScreenEvents::reply, this);
-  screen_ = vterm_obtain_screen(vt_.get());
-  vterm_screen_set_callbacks(screen_, &ScreenEvents::callbacks, this);
-  vterm_screen_enable_altscreen(screen_, 1);
-  vterm_screen_reset(screen_, 1);
-
   child_ = std::make_unique<ChildProcess>(
       argv, workdir, environment_with({"TERM=xterm-256color", "LINES", "COLUMNS"}), [slave] {
         ::ioctl(slave, TIOCSCTTY, 0);
@@ -144,13 +54,9 @@ PtySession::PtySession(const std::vector<std::string>& argv, const std::filesyst
       });
 }
 
-void PtySession::VTermDeleter::operator()(VTerm* vt) const {
-  vterm_free(vt);
-}
-
 void PtySession::feed(const char* bytes, std::size_t count) {
   raw_.append(bytes, count);
-  vterm_input_write(vt_.get(), bytes, count);
+  screen_.feed(std::string_view(bytes, count));
 }
 
 std::size_t PtySession::read_available() {
@@ -176,10 +82,10 @@ std::size_t PtySession::read_available() {
   return total;
 }
 
+// The terminal's answers to the program's queries, once the input read so far has been fed.
 void PtySession::flush_replies() {
-  while (!replies_.empty()) {
-    const std::string replies = std::move(replies_);
-    replies_.clear();
+  for (std::string replies = screen_.take_replies(); !replies.empty();
+       replies = screen_.take_replies()) {
     write_all(replies);
   }
 }
@@ -251,7 +157,7 @@ bool PtySession::wait_until(const std::function<bool()>& done, std::chrono::mill
 bool PtySession::wait_for_text(std::string_view text, std::chrono::milliseconds timeout) {
   return wait_until(
       [&] {
-        for (int r = 1; r <= size_.rows; ++r) {
+        for (int r = 1; r <= screen_.size().rows; ++r) {
           if (row(r).find(text) != std::string::npos) return true;
         }
         return false;
@@ -268,39 +174,9 @@ bool PtySession::running() {
   return !child_->ended();
 }
 
-std::string PtySession::row(int r) const {
-  return row_text(size_.cols, [&](int col) {
-    VTermScreenCell cell{};
-    vterm_screen_get_cell(screen_, VTermPos{r - 1, col}, &cell);
-    return cell;
-  });
-}
-
-std::vector<std::string> PtySession::rows() const {
-  std::vector<std::string> all;
-  for (int r = 1; r <= size_.rows; ++r) all.push_back(row(r));
-  return all;
-}
-
-std::string PtySession::screen_dump() const {
-  std::ostringstream out;
-  out << "screen " << size_.rows << "x" << size_.cols << ", cursor " << cursor() << "\n";
-  for (int r = 1; r <= size_.rows; ++r) {
-    out << (r < 10 ? " " : "") << r << "|" << row(r) << "\n";
-  }
-  return out.str();
-}
-
-CursorPos PtySession::cursor() const {
-  VTermPos pos{};
-  vterm_state_get_cursorpos(vterm_obtain_state(vt_.get()), &pos);
-  return {pos.row + 1, pos.col + 1};
-}
-
 void PtySession::resize(int rows, int cols) {
   read_available();  // what was written for the old size is laid out at the old size
-  size_ = {rows, cols};
-  vterm_set_size(vt_.get(), rows, cols);
+  screen_.resize({rows, cols});
   winsize ws{};
   ws.ws_row = static_cast<unsigned short>(rows);
   ws.ws_col = static_cast<unsigned short>(cols);

@@ -37,25 +37,11 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
-
-struct VTerm;
-struct VTermScreen;
+#include "tests/support/emulated_screen.h"
 
 namespace suite_testing {
 
 using namespace std::chrono_literals;
-
-struct TermSize {
-  int rows = 25;
-  int cols = 80;
-};
-
-struct CursorPos {
-  int row;  // 1-based
-  int col;  // 1-based
-  friend bool operator==(const CursorPos&, const CursorPos&) = default;
-};
-std::ostream& operator<<(std::ostream& out, const CursorPos& pos);
 
 class PtySession {
  public:
@@ -81,17 +67,17 @@ class PtySession {
   bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s);
 
   // Row r (1-based) as UTF-8, every cell of it, trailing blanks trimmed.
-  std::string row(int r) const;
-  std::vector<std::string> rows() const;
+  std::string row(int r) const { return screen_.row(r); }
+  std::vector<std::string> rows() const { return screen_.rows(); }
   // The whole screen with row numbers and the cursor, for failure messages.
-  std::string screen_dump() const;
+  std::string screen_dump() const { return screen_.dump(); }
   // After a character in the last column the cursor stays on it (the pending wrap).
-  CursorPos cursor() const;
-  bool cursor_visible() const { return cursor_visible_; }
-  bool alt_screen() const { return alt_screen_; }
-  TermSize size() const { return size_; }
+  CursorPos cursor() const { return screen_.cursor(); }
+  bool cursor_visible() const { return screen_.cursor_visible(); }
+  bool alt_screen() const { return screen_.alt_screen(); }
+  TermSize size() const { return screen_.size(); }
   // Rows that scrolled off the top, oldest first, trimmed as row() trims.
-  const std::vector<std::string>& scrollback() const { return scrollback_; }
+  const std::vector<std::string>& scrollback() const { return screen_.scrollback(); }
   // Every byte the program wrote to the terminal, in order.
   const std::string& raw_output() const { return raw_; }
 
@@ -120,24 +106,13 @@ class PtySession {
   void on_exit();
   bool output_finished() const;
 
-  friend struct ScreenEvents;  // libvterm's callbacks
-  struct VTermDeleter {
-    void operator()(VTerm* vt) const;
-  };
-
   Fd master_;
   Fd slave_;  // kept open while the program runs, so the settings stay readable
   bool master_eof_ = false;
-  TermSize size_;
   termios initial_termios_{};
   termios final_termios_{};
-  std::unique_ptr<VTerm, VTermDeleter> vt_;
-  VTermScreen* screen_ = nullptr;
+  EmulatedScreen screen_;
   std::string raw_;
-  std::string replies_;
-  std::vector<std::string> scrollback_;
-  bool cursor_visible_ = true;
-  bool alt_screen_ = false;
   std::unique_ptr<ChildProcess> child_;  // last, so the program ends before the pty closes
 };
 

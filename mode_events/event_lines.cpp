@@ -1,4 +1,4 @@
-#include "evtcast/event_lines.h"
+#include "mode_events/event_lines.h"
 
 namespace event_lines {
 

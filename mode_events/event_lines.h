@@ -4,7 +4,7 @@
 #pragma once
 
 #include "console/session/console.h"
-#include "evtcast/ma_event.h"
+#include "mode_events/ma_event.h"
 
 namespace event_lines {
 

@@ -1,4 +1,4 @@
-#include "evtcast/ma_event.h"
+#include "mode_events/ma_event.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,142 @@
+// One printer file shared by programs running at once and by lptpdf tearing
+// it off: every print-out arrives whole, and none is lost.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/child_process.h"
+#include "tests/support/pty_session.h"
+#include "tests/support/scripted_run.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using suite_testing::Fd;
+using suite_testing::program_path;
+using suite_testing::run_command;
+using suite_testing::RunResult;
+using suite_testing::TempDir;
+
+const std::string kMenuRow = "PRESS P TO PRINT, PRESS R TO RERUN, Q to quit.";
+
+// solocast at its key menu after one prediction, in a terminal.
+void reach_solocast_menu(suite_testing::PtySession& term) {
+  const struct {
+    const char* prompt;
+    const char* keys;
+  } answers[] = {{"press any key", " "},
+                 {"(Y or N)--", "N\r"},
+                 {"INPUT MA?", "165\r"},
+                 {"SUBTRACTS 3 ?", "2000\r"}};
+  for (const auto& answer : answers) {
+    ASSERT_TRUE(term.wait_for_text(answer.prompt)) << term.screen_dump();
+    term.send(answer.keys);
+  }
+  ASSERT_TRUE(term.wait_for_text(kMenuRow)) << term.screen_dump();
+}
+
+bool printer_lock_is_free(const TempDir& dir) {
+  const Fd other(::open(dir.file("LPT1").c_str(), O_RDONLY | O_CLOEXEC));
+  return other.open() && ::flock(other.get(), LOCK_EX | LOCK_NB) == 0;
+}
+
+// The README's workflow while the program still runs: print, tear off, print
+// again. The second print-out lands in the emptied LPT1, and while the program
+// waits for a key it holds no lock that would keep lptpdf waiting.
+TEST(SharedPrinter, ATearOffDuringARunLosesNoLaterPrintOut) {
+  TempDir dir;
+  dir.write_file("PHASE.DAT", "-7\r\n");
+  suite_testing::PtySession term({"solocast"}, dir.path());
+  reach_solocast_menu(term);
+  term.send("P");
+  ASSERT_TRUE(term.wait_until([&] { return dir.exists("LPT1") && !dir.read_file("LPT1").empty(); }))
+      << term.screen_dump();
+  term.settle();
+  const std::string print_out = dir.read_file("LPT1");
+  EXPECT_TRUE(printer_lock_is_free(dir)) << "the print-out ended at the wait for a key";
+
+  const RunResult torn = run_command({"lptpdf", "--tear-off"}, "", dir.path(), 2s);
+  ASSERT_EQ(torn.status, 0) << torn.err;
+  EXPECT_EQ(dir.read_file("LPT1"), "");
+
+  term.send("P");
+  ASSERT_TRUE(term.wait_until([&] { return dir.read_file("LPT1") == print_out; }))
+      << "LPT1 holds " << dir.read_file("LPT1").size() << " bytes";
+  term.send("Q");
+  EXPECT_EQ(term.wait_exit(), 0);
+  EXPECT_EQ(dir.read_file("LPT1"), print_out);
+}
+
+// Programs printing into one LPT1 at once: each print-out follows the others
+// whole, as on one shared printer, never line by line among them.
+TEST(SharedPrinter, PrintOutsOfProgramsRunningAtOnceDoNotTear) {
+  constexpr int kRuns = 40;
+  TempDir dir;
+  std::ifstream sample(suite_testing::suite_source() / "samples" / "EVTCAST.DAT", std::ios::binary);
+  dir.write_file("EVTCAST.DAT", std::string(std::istreambuf_iterator<char>(sample), {}));
+  const std::string keys = "' 1\\r2000\\r'";
+  const RunResult alone = run_command(
+      {"/bin/sh", "-c", "printf " + keys + " | \"$0\" >/dev/null", program_path("evtcast")}, "",
+      dir.path(), 2s);
+  ASSERT_EQ(alone.status, 0) << alone.err;
+  const std::string print_out = dir.read_file("LPT1");
+  ASSERT_FALSE(print_out.empty());
+  std::filesystem::remove(dir.file("LPT1"));
+
+  const std::string many = "i=0; while [ $i -lt " + std::to_string(kRuns) + " ]; do printf " +
+                           keys + " | \"$0\" >/dev/null & i=$((i+1)); done; wait";
+  const RunResult together =
+      run_command({"/bin/sh", "-c", many, program_path("evtcast")}, "", dir.path(), 2s);
+  ASSERT_FALSE(together.timed_out);
+  std::string expected;
+  for (int i = 0; i < kRuns; ++i) expected += print_out;
+  EXPECT_TRUE(dir.read_file("LPT1") == expected) << "the print-outs are torn";
+}
+
+// A program appending while lptpdf converts: the tear-off removes only what
+// the PDF holds, and the new print-out stays for the next PDF.
+TEST(SharedPrinter, APrintOutAppendedDuringATearOffStays) {
+  TempDir dir;
+  std::string printed;
+  for (int line = 0; printed.size() < (1u << 20); ++line)
+    printed += "MA1:  165          ORBIT #:   " + std::to_string(line) + "\r\n";
+  dir.write_file("LPT1", printed);
+  // Its standard output (the PDF's name) goes to /dev/null.
+  suite_testing::ChildProcess lptpdf(
+      {"/bin/sh", "-c", "exec \"$0\" --tear-off >/dev/null", program_path("lptpdf")}, dir.path(),
+      suite_testing::environment_with({}), [] {});
+  // The PDF's temporary exists once lptpdf has taken what it converts.
+  const auto deadline = std::chrono::steady_clock::now() + 2s;
+  auto converting = [&] {
+    for (const std::string& name : dir.entries())
+      if (name.starts_with(".LPT1.pdf.")) return true;
+    return false;
+  };
+  while (!converting() && !lptpdf.try_reap() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(1ms);
+  ASSERT_FALSE(lptpdf.ended()) << "the conversion ended before a print-out could come";
+  const std::string late = "LATE PRINT-OUT\r\n";
+  {
+    const Fd printer(::open(dir.file("LPT1").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    ASSERT_EQ(::flock(printer.get(), LOCK_EX), 0);
+    ASSERT_EQ(::write(printer.get(), late.data(), late.size()), static_cast<ssize_t>(late.size()));
+  }
+  while (!lptpdf.try_reap() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(lptpdf.ended());
+  EXPECT_EQ(lptpdf.status(), 0);
+  const std::string left = dir.read_file("LPT1");
+  EXPECT_TRUE(left == late) << "LPT1 holds " << left.size() << " bytes";
+}
+
+}  // namespace
