@@ -128,36 +128,38 @@ TEST_F(KeptIdentity, AFileMountedOnTheNameIsRewritten) {
 }
 
 // A kill at any moment of rewrites in place leaves the file whole, or a whole
-// copy of its old text beside it.
+// copy of its old text beside it. Long and short versions take turns, so a
+// kill can fall while the file holds part of each; most of a rewrite is the
+// copying in place.
+Text text_of_version(int version) {
+  return std::to_string(version) + Text(version % 2 == 1 ? 1 << 21 : 60, '.');
+}
+
 TEST(KilledRewritesInPlace, LeaveAWholeFileOrAWholeCopy) {
   TempDir dir{kMadeCurrent};
-  const auto record = [](int version) {
-    Text text;
-    for (int line = 0; line < 40; ++line)
-      text += "\"" + std::to_string(version) + Text(60, '.') + "\"\r\n";
-    return text;
-  };
+  const auto record = [](int version) { return "\"" + text_of_version(version) + "\"\r\n"; };
   const auto whole = [&](const std::string& text) {
     return text == record(std::atoi(text.c_str() + 1));
   };
   dir.write_file("PHASE.DAT", record(0));
   ASSERT_EQ(::link("PHASE.DAT", "LINK.DAT"), 0);
+  const int trials = 25;
   int copies_needed = 0;
-  for (int trial = 0; trial < 40; ++trial) {
+  for (int trial = 0; trial < trials; ++trial) {
     const pid_t child = ::fork();
     if (child == 0) {
       DataFiles files{no_events};
       error_number_of([&] {
         for (int version = 1;; ++version) {
           files.open_output(1, "PHASE.DAT");
-          for (int line = 0; line < 40; ++line)
-            files.write_fields(1, {Text(std::to_string(version) + Text(60, '.'))});
+          files.write_fields(1, {text_of_version(version)});
           files.close(1);
         }
       });
       ::_exit(1);
     }
-    ::usleep(static_cast<useconds_t>(trial * 150));
+    // After the start and the first rewrites, at moments spread over a few rewrites.
+    ::usleep(static_cast<useconds_t>(10000 + trial % 10 * 2700));
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
     const bool file_whole = whole(dir.read_file("PHASE.DAT"));
@@ -174,7 +176,7 @@ TEST(KilledRewritesInPlace, LeaveAWholeFileOrAWholeCopy) {
     }
   }
   EXPECT_EQ(dir.read_file("LINK.DAT"), dir.read_file("PHASE.DAT"));
-  std::printf("%d of 40 kills needed the copy of the old text\n", copies_needed);
+  std::printf("%d of %d kills needed the copy of the old text\n", copies_needed, trials);
 }
 
 // ---- Temporaries ----------------------------------------------------------------
