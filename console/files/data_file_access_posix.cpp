@@ -19,9 +19,16 @@ namespace {
   raise_run_error(error_of_failure(errno, path));
 }
 
+}  // namespace
+
+bool directory_exists(const std::string& path) {
+  struct stat info;
+  return ::stat(directory_of(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 // Opens a data file for reading. Only a regular file (or a link to one) is a
 // data file: a FIFO or a device would hang the start or never end.
-int open_regular_file(const Text& name, FileEvents& events) {
+int open_data_file(const Text& name, FileEvents& events) {
   int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     const int error = error_of_failure(errno, name);
@@ -36,31 +43,16 @@ int open_regular_file(const Text& name, FileEvents& events) {
   return fd;
 }
 
-}  // namespace
-
-bool directory_exists(const std::string& path) {
-  struct stat info;
-  return ::stat(directory_of(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+std::size_t read_data_block(int fd, char* block, std::size_t size, const Text& name) {
+  for (;;) {
+    const ssize_t n = ::read(fd, block, size);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) raise_failure(name);
+  }
 }
 
-Text read_whole_file(const Text& name, FileEvents& events) {
-  int fd = open_regular_file(name, events);
-  Text bytes;
-  char block[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, block, sizeof block);
-    if (n > 0) {
-      bytes.append(block, static_cast<std::size_t>(n));
-    } else if (n == 0) {
-      break;
-    } else if (errno != EINTR) {
-      int error = errno;
-      ::close(fd);
-      raise_run_error(error_of_failure(error, name));
-    }
-  }
+void close_data_file(int fd) {
   ::close(fd);
-  return bytes;
 }
 
 // The file a name finally stands for: a symbolic link is followed to its end,

@@ -1,5 +1,7 @@
 // The data files' calls of the Windows file system: every name goes through
 // the wide-character calls, every failure through the errno table.
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <cerrno>
@@ -50,9 +52,13 @@ HANDLE open_existing(const std::string& path, DWORD access) {
 
 // Only a file on a disk is a data file: a folder, or a device name (CON,
 // NUL, COM1, ...), would hang the start or never end.
+bool is_disk_file(HANDLE handle, const std::string& path) {
+  return ::GetFileType(handle) == FILE_TYPE_DISK &&
+         !(attributes_of(path) & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 void check_regular(HANDLE handle, const std::string& path) {
-  if (::GetFileType(handle) != FILE_TYPE_DISK || (attributes_of(path) & FILE_ATTRIBUTE_DIRECTORY))
-    raise_run_error(err::path_file_access_error);
+  if (!is_disk_file(handle, path)) raise_run_error(err::path_file_access_error);
 }
 
 }  // namespace
@@ -62,22 +68,35 @@ bool directory_exists(const std::string& path) {
   return attributes != no_attributes && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-Text read_whole_file(const Text& name, FileEvents& events) {
-  const Handle file(open_existing(name, GENERIC_READ));
-  if (!file.valid()) {
+int open_data_file(const Text& name, FileEvents& events) {
+  const HANDLE file = open_existing(name, GENERIC_READ);
+  if (file == INVALID_HANDLE_VALUE) {
     const int error = error_of_failure(last_windows_errno(), name);
     if (error == err::file_not_found) events.data_file_missing(name);
     raise_run_error(error);
   }
-  check_regular(file.get(), name);
-  Text bytes;
-  char block[65536];
-  for (;;) {
-    DWORD got = 0;
-    if (!::ReadFile(file.get(), block, sizeof block, &got, nullptr)) raise_failure(name);
-    if (got == 0) return bytes;
-    bytes.append(block, got);
+  const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDONLY | _O_BINARY);
+  if (fd < 0) {
+    ::CloseHandle(file);
+    raise_run_error(err::too_many_files);
   }
+  if (!is_disk_file(file, name)) {
+    ::_close(fd);
+    raise_run_error(err::path_file_access_error);
+  }
+  return fd;
+}
+
+std::size_t read_data_block(int fd, char* block, std::size_t size, const Text& name) {
+  DWORD got = 0;
+  if (!::ReadFile(reinterpret_cast<HANDLE>(::_get_osfhandle(fd)), block, static_cast<DWORD>(size),
+                  &got, nullptr))
+    raise_failure(name);
+  return got;
+}
+
+void close_data_file(int fd) {
+  ::_close(fd);
 }
 
 std::string final_target(std::string path) {
@@ -108,8 +127,7 @@ std::string current_folder() {
 
 bool is_regular_file(const std::string& path) {
   const Handle file(open_existing(path, 0));
-  return file.valid() && ::GetFileType(file.get()) == FILE_TYPE_DISK &&
-         !(attributes_of(path) & FILE_ATTRIBUTE_DIRECTORY);
+  return file.valid() && is_disk_file(file.get(), path);
 }
 
 }  // namespace console

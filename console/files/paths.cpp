@@ -1,5 +1,7 @@
 #include "console/files/paths.h"
 
+#include <string_view>
+
 namespace console {
 namespace {
 
@@ -37,6 +39,10 @@ std::string directory_of(const std::string& path) {
   const std::string prefix = directory_prefix(path);
   if (prefix.empty()) return ".";
   return is_root_prefix(prefix) ? prefix : prefix.substr(0, prefix.size() - 1);
+}
+
+bool is_separator(char c) {
+  return c != ':' && std::string_view(separators).find(c) != std::string_view::npos;
 }
 
 bool is_absolute(const std::string& path) {
