@@ -53,6 +53,12 @@ TEST(IsAbsolute, TheRootsOfWindows) {
   EXPECT_FALSE(is_absolute("satkit\\EVTCAST.DAT"));
 }
 
+TEST(IsSeparator, BothSlashesButNotTheDrivesColon) {
+  EXPECT_TRUE(is_separator('\\'));
+  EXPECT_TRUE(is_separator('/'));
+  EXPECT_FALSE(is_separator(':'));
+}
+
 TEST(PathIn, JoinsWithABackslash) {
   EXPECT_EQ(path_in("C:\\satkit", "KITGUIDE.TXT"), "C:\\satkit\\KITGUIDE.TXT");
 }
@@ -66,6 +72,8 @@ TEST(PosixPaths, ABackslashIsAPlainCharacter) {
   EXPECT_EQ(directory_of("C:x"), ".");
   EXPECT_TRUE(is_absolute("/usr/share/satkit"));
   EXPECT_FALSE(is_absolute("C:\\satkit"));
+  EXPECT_TRUE(is_separator('/'));
+  EXPECT_FALSE(is_separator('\\'));
 }
 #endif
 

@@ -73,7 +73,11 @@ void WindowsHost::write_console(std::string_view bytes) {
   unwritten_utf8_.erase(0, whole);
   for (std::size_t done = 0; done < text.size();) {
     DWORD written = 0;
-    const DWORD count = static_cast<DWORD>(std::min<std::size_t>(text.size() - done, 8192));
+    DWORD count = static_cast<DWORD>(std::min<std::size_t>(text.size() - done, 8192));
+    // A surrogate pair stays in one write.
+    if (done + count < text.size() && text[done + count - 1] >= 0xD800 &&
+        text[done + count - 1] <= 0xDBFF)
+      --count;
     if (!::WriteConsoleW(screen_, text.data() + done, count, &written, nullptr) || written == 0)
       lose_output();
     done += written;
