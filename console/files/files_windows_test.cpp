@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <array>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -14,6 +15,7 @@
 #include "console/files/data_file_access.h"
 #include "console/files/data_file_hint.h"
 #include "console/files/data_files.h"
+#include "console/files/fd_write.h"
 #include "console/files/printer.h"
 #include "console/files/windows_api.h"
 #include "tests/support/error_number.h"
@@ -187,6 +189,26 @@ TEST_F(WindowsFolder, APrintOutUnderWayHoldsTheOthersBack) {
   second.write("SECOND");
   second.end_print_out();
   EXPECT_EQ(read(L"PRINTER.TXT"), "FIRSTSECOND");
+}
+
+// The break ends a wait for another program's print-out (the host's watch
+// throws), as it ends a stalled write.
+TEST_F(WindowsFolder, TheWatchEndsAWaitForThePrinterLock) {
+  struct Break {};
+  struct BreakAtOnce : WriteWatch {
+    std::array<int, 2> watched() override { return {-1, -1}; }
+    int check_within_ms() override { return -1; }
+    void check() override { throw Break{}; }
+  } watch;
+  FileEvents no_events;
+  Printer first(no_events);
+  Printer second(no_events);  // patient for the usual 5 s
+  first.write("FIRST");
+  watch_while_writing(&watch);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_THROW(second.write("SECOND"), Break);
+  watch_while_writing(nullptr);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
 // A user folder such as C:\Users\Jürgen: the hint and --help find the

@@ -5,6 +5,8 @@
 #include <thread>
 
 #include "console/core/run_error.h"
+#include "console/files/fd_wait.h"
+#include "console/files/fd_write.h"
 #include "console/files/printer_file.h"
 
 namespace console {
@@ -62,7 +64,7 @@ bool is_current_printer_file(int fd) {
 }
 
 // A print-out holds the lock for milliseconds, so a short poll keeps the wait
-// prompt.
+// both prompt and interruptible: the break ends it.
 bool lock_printer_file(int fd, std::chrono::milliseconds patience) {
   constexpr std::chrono::milliseconds kRetry(2);
   const auto deadline = std::chrono::steady_clock::now() + patience;
@@ -74,6 +76,7 @@ bool lock_printer_file(int fd, std::chrono::milliseconds patience) {
     if (::GetLastError() != ERROR_LOCK_VIOLATION) return true;  // no locks: not shared
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(kRetry);
+    if (WriteWatch* watch = current_write_watch()) watch->check();
   }
 }
 

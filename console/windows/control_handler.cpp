@@ -66,4 +66,8 @@ bool take_break() {
   return g_break.exchange(false);
 }
 
+bool break_pending() {
+  return g_break.load();
+}
+
 }  // namespace console::control_handler

@@ -22,6 +22,8 @@ void uninstall();
 void set_restore_sequence(std::string_view bytes);
 // Whether a break came since the last call.
 bool take_break();
+// Whether a break came and has not been taken.
+bool break_pending();
 
 }  // namespace control_handler
 }  // namespace console

@@ -185,9 +185,24 @@ void WindowsHost::begin() {
   modes_.enter();
   records_ = KeyRecordBytes(modes_.vt_input());
   if (modes_.screen_on_console()) window_size();
+  watch_while_writing(this);
+}
+
+// Ctrl-C typed meanwhile, or Ctrl-Break.
+void WindowsHost::check() {
+  if (modes_.keys_on_console()) read_records();
+  const bool typed = waiting_keys_.find('\x03') != std::string::npos;
+  if (!typed && !control_handler::break_pending()) return;
+  control_handler::take_break();
+  throw ProgramEnding{ProgramEnding::Kind::brk};
+}
+
+void WindowsHost::begin_ending() {
+  watch_while_writing(nullptr);
 }
 
 void WindowsHost::end() {
+  watch_while_writing(nullptr);
   control_handler::uninstall();
   modes_.restore();
   pipe_.reset();

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "console/files/fd_write.h"
 #include "console/session/host.h"
 #include "console/windows/console_modes.h"
 #include "console/windows/key_records.h"
@@ -17,7 +18,7 @@
 
 namespace console {
 
-class WindowsHost : public Host {
+class WindowsHost : public Host, private WriteWatch {
  public:
   WindowsHost();
   // The same on the given handles (the tests give a console of their own).
@@ -44,9 +45,15 @@ class WindowsHost : public Host {
 
   void set_restore_sequence(std::string_view bytes) override;
   void begin() override;
+  void begin_ending() override;
   void end() override;
 
  private:
+  // A wait for another program's print-out ends at the break.
+  std::array<int, 2> watched() override { return {-1, -1}; }
+  int check_within_ms() override { return -1; }
+  void check() override;
+
   void write_console(std::string_view bytes);
   void write_stream(std::string_view bytes);
   // Takes the console records waiting, as key bytes and a resize.
