@@ -1,7 +1,9 @@
 # The Windows edition in one folder, packed as a zip.
 #
 #   cmake --install build-windows --prefix DIR   the programs, samples, guide, documents in DIR
-#   (cd build-windows && cpack)                  build-windows/satkit-<version>-win64.zip
+#   (cd build-windows && cpack)                  build-windows/satkit-<version>-win64.zip,
+#                                                and with NSIS's makensis the installer
+#                                                build-windows/satkit-<version>-win64.exe
 #
 # The programs find the samples and the guide beside themselves, so the zip's
 # folder is all there is to the installation.
@@ -32,6 +34,16 @@ add_custom_target(manual_pages_text ALL DEPENDS ${text_pages})
 install(FILES ${text_pages} DESTINATION .)
 
 set(CPACK_GENERATOR ZIP)
+# The installer (64-bit, with an uninstaller) puts the same folder under
+# Program Files.
+find_program(SUITE_MAKENSIS makensis)
+if(SUITE_MAKENSIS)
+  list(APPEND CPACK_GENERATOR NSIS64)
+  set(CPACK_PACKAGE_INSTALL_DIRECTORY ${PROJECT_NAME})
+  set(CPACK_NSIS_DISPLAY_NAME "${PROJECT_NAME} ${PROJECT_VERSION}")
+  set(CPACK_NSIS_PACKAGE_NAME "${PROJECT_NAME} ${PROJECT_VERSION}")
+  set(CPACK_RESOURCE_FILE_LICENSE ${windows_docs}/LICENSE.TXT)
+endif()
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-win64)
 set(CPACK_STRIP_FILES ON)
