@@ -30,4 +30,8 @@ std::string final_target(std::string path);
 // regular file the user may write.
 mode_t mode_for_rewrite(const std::string& path);
 
+// The current folder as an absolute path, "" when it cannot be named (for
+// the missing-file hint; is_regular_file of data_file_hint.h is here too).
+std::string current_folder();
+
 }  // namespace console

@@ -1,5 +1,6 @@
 // The data files' calls of a POSIX file system.
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include "console/core/run_error.h"
 #include "console/files/atomic_replace.h"
 #include "console/files/data_file_access.h"
+#include "console/files/data_file_hint.h"
 #include "console/files/paths.h"
 
 namespace console {
@@ -73,6 +75,16 @@ mode_t mode_for_rewrite(const std::string& path) {
   if (!S_ISREG(info.st_mode)) raise_run_error(err::path_file_access_error);
   if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) raise_failure(path);
   return info.st_mode & 0777;
+}
+
+std::string current_folder() {
+  char current[PATH_MAX];
+  return ::getcwd(current, sizeof current) ? current : "";
+}
+
+bool is_regular_file(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 }  // namespace console
