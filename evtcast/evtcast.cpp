@@ -1,6 +1,5 @@
 // evtcast: predicts the four mode events of one orbit from the settings kept
 // in EVTCAST.DAT, shows them and logs them on the printer, then ends.
-#include <algorithm>
 #include <array>
 
 #include "console/core/menu.h"
@@ -17,7 +16,7 @@ using console::chosen_entry;
 using console::chr_text;
 using console::clear_screen;
 using console::close_file;
-using console::input_values;
+using console::input_saved_values;
 using console::line_label;
 using console::MenuEntry;
 using console::open_input;
@@ -79,33 +78,23 @@ void save_settings(const EvtcastSettings& settings) {
 
 // The typed value is the new total, not an addition to the old one.
 void change_correction(EvtcastSettings& settings) {
-  ask("ENTER TIME CORRECTION IN SECONDS: ", false, &settings.stored_correction);
+  input_saved_values("ENTER TIME CORRECTION IN SECONDS: ", false, {&settings.stored_correction});
   open_output(kSettingsFile, kSettingsName);
   write_settings(settings);
   print_line();
   close_file(kSettingsFile);
 }
 
-// EVTCAST.DAT has no escape for a double quote: a name holding one would end
-// its field early when the file is read back and shift the names after it.
-// Such an answer is refused the way the console refuses one it cannot store.
-void ask_names(std::array<Text, 4>& names) {
-  for (;;) {
-    input_values("SAMPLE: MODE B, MODE JL, MODE S, OFF   ", false,
-                 {&names[0], &names[1], &names[2], &names[3]});
-    const auto holds_a_quote = [](const Text& name) { return name.find('"') != Text::npos; };
-    if (std::none_of(names.begin(), names.end(), holds_a_quote)) return;
-    print_line();
-    print_line("Redo from start");
-  }
-}
-
+// The answers are saved at once: one that EVTCAST.DAT could not give back
+// (a name holding a double quote would end its field early) is refused.
 void change_names_and_counts(EvtcastSettings& settings) {
+  std::array<Text, 4>& names = settings.event_names;
   std::array<Real64, 4>& counts = settings.ma_counts;
   print_line("SELECT FOUR MODE NAMES (separated by commas)");
-  ask_names(settings.event_names);
-  input_values("SELECT FOUR MEAN ANOMOLY COUNTS (separated by commas): ", false,
-               {&counts[0], &counts[1], &counts[2], &counts[3]});
+  input_saved_values("SAMPLE: MODE B, MODE JL, MODE S, OFF   ", false,
+                     {&names[0], &names[1], &names[2], &names[3]});
+  input_saved_values("SELECT FOUR MEAN ANOMOLY COUNTS (separated by commas): ", false,
+                     {&counts[0], &counts[1], &counts[2], &counts[3]});
   save_settings(settings);
 }
 

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "console/files/atomic_replace.h"
+#include "console/files/data_file_hint.h"
 #include "console/files/fd_write.h"
 #include "console/files/paths.h"
 #include "console/files/printer_file.h"
@@ -446,7 +447,7 @@ int convert(const Options& options) {
     if (out.claimed) ::unlink(out.target.c_str());
     throw;
   }
-  if (out.claimed) std::printf("%s\n", out.name.c_str());
+  if (out.claimed) std::printf("%s\n", console::shown_escaped(out.name).c_str());
   if (options.tear_off) tear_off(in, options.input, converted);
   return console::status_after_writing("lptpdf");
 }
@@ -467,10 +468,11 @@ int main(int argc, char** argv) {
         return convert(line.options);
     }
   } catch (const UsageError& error) {
-    std::fprintf(stderr, "lptpdf: %s (try 'lptpdf --help')\n", error.message.c_str());
+    std::fprintf(stderr, "lptpdf: %s (try 'lptpdf --help')\n",
+                 console::shown_escaped(error.message).c_str());
     return 2;
   } catch (const RunFailure& error) {
-    std::fprintf(stderr, "lptpdf: %s\n", error.message.c_str());
+    std::fprintf(stderr, "lptpdf: %s\n", console::shown_escaped(error.message).c_str());
     return 1;
   } catch (const std::bad_alloc&) {
     std::fputs("lptpdf: out of memory\n", stderr);

@@ -318,6 +318,20 @@ TEST_F(Lptpdf, AnInputOrOutputFailureEndsWithStatus1AndNoFile) {
   expect_refused(lptpdf({"-o", "folder"}), 1, dir, {"LPT1", "folder"});  // cannot replace a folder
 }
 
+// A name from the command line reaches the terminal only as printable text:
+// a control sequence in it is shown escaped, never sent.
+TEST_F(Lptpdf, ANameInAMessageCannotSendTheTerminalACommand) {
+  const RunResult missing = lptpdf({"\x1b]0;TITLE\a"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err.find('\x1b'), std::string::npos) << missing.err;
+  EXPECT_NE(missing.err.find("\\x1B]0;TITLE\\x07"), std::string::npos) << missing.err;
+  const RunResult wrong = lptpdf({"--paper",
+                                  "\x9b"
+                                  "2J"});
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_NE(wrong.err.find("\\x9B2J"), std::string::npos) << wrong.err;
+}
+
 // A device or FIFO named as the output is refused, never replaced by a file,
 // and the printer file is then kept.
 TEST_F(Lptpdf, AnOutputThatIsNoRegularFileIsRefusedAndKept) {

@@ -77,6 +77,23 @@ TEST(SharedPrinter, ATearOffDuringARunLosesNoLaterPrintOut) {
   EXPECT_EQ(dir.read_file("LPT1"), print_out);
 }
 
+// A program waiting for another's print-out to end still takes the break.
+TEST(SharedPrinter, TheBreakEndsAWaitForThePrinter) {
+  TempDir dir;
+  dir.write_file("PHASE.DAT", "-7\r\n");
+  dir.write_file("LPT1", "");
+  const Fd other(::open(dir.file("LPT1").c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_EQ(::flock(other.get(), LOCK_EX), 0);
+  suite_testing::PtySession term({"solocast"}, dir.path());
+  reach_solocast_menu(term);
+  term.send("P");
+  term.settle();
+  term.send("\x03");
+  ASSERT_TRUE(term.wait_for_text("*Break*", 1s)) << term.screen_dump();
+  EXPECT_EQ(suite_testing::press_until_exit(term), 130);
+  EXPECT_EQ(dir.read_file("LPT1"), "");
+}
+
 // Programs printing into one LPT1 at once: each print-out follows the others
 // whole, as on one shared printer, never line by line among them.
 TEST(SharedPrinter, PrintOutsOfProgramsRunningAtOnceDoNotTear) {

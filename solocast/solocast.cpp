@@ -15,6 +15,7 @@ using console::blank_lines;
 using console::chosen_entry;
 using console::clear_screen;
 using console::close_file;
+using console::input_saved_values;
 using console::is_one_of;
 using console::line_label;
 using console::MenuEntry;
@@ -96,7 +97,7 @@ void offer_correction_change(Real64& stored_correction) {
   Text answer;
   ask("DO YOU WISH TO CHANGE CORRECTION? (Y or N)-- ", false, &answer);
   if (!is_one_of(answer, {"Y", "y"})) return;
-  ask("CORRECTION IS:  ", false, &stored_correction);
+  input_saved_values("CORRECTION IS:  ", false, {&stored_correction});
   open_output(kPhaseFile, kPhaseName);
   write_fields(kPhaseFile, {stored_correction});
   print_line();

@@ -27,16 +27,6 @@ const std::string kFileNotFoundAt30 = fatal_error_row("File not found", 30, kDri
 const std::string kDivisionByZero = fatal_error_row("Division by zero", 0, kDriverModule);
 const std::string kInputPastEnd = fatal_error_row("Input past end of file", 0, kDriverModule);
 
-// Keeps pressing a key until the program ends: the first keys may fall into the pause
-// before "Hit any key", which does not count them.
-int press_until_exit(PtySession& term) {
-  for (int tries = 0; tries < 30; ++tries) {
-    term.send(" ");
-    if (const int status = term.wait_exit(100ms); status != -1) return status;
-  }
-  return -1;
-}
-
 // ---- Fatal errors -------------------------------------------------------------------
 
 struct ErrorCase {

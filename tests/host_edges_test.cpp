@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/console_driver_run.h"
+#include "tests/support/proc_stat.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/scripted_run.h"
 #include "tests/support/temp_dir.h"
@@ -188,6 +189,9 @@ TEST(HostEdges, StopGivesTheTerminalBackAndContinueDrawsTheScreenAgain) {
   term.signal(SIGTSTP);
   ASSERT_TRUE(soon(term, [&] { return !modes_changed(term); })) << "not restored on stop";
   const std::size_t before = term.raw_output().size();
+  // Continued only once really stopped: a SIGCONT that came first would be
+  // followed by the stop, for good.
+  ASSERT_TRUE(soon(term, [&] { return suite_testing::is_stopped(term.pid()); }));
   ::kill(term.pid(), SIGCONT);
   ASSERT_TRUE(soon(term, [&] { return modes_changed(term); })) << "not raw after continue";
   ASSERT_TRUE(term.wait_until(
@@ -204,6 +208,9 @@ TEST(HostEdges, AStopDuringTheWaitAfterAFatalErrorComesBackToTheSameWait) {
   term.signal(SIGTSTP);
   ASSERT_TRUE(soon(term, [&] { return !modes_changed(term); })) << "not restored on stop";
   const std::size_t before = term.raw_output().size();
+  // Continued only once really stopped: a SIGCONT that came first would be
+  // followed by the stop, for good.
+  ASSERT_TRUE(soon(term, [&] { return suite_testing::is_stopped(term.pid()); }));
   ::kill(term.pid(), SIGCONT);
   ASSERT_TRUE(soon(term, [&] { return modes_changed(term); })) << "not raw after continue";
   ASSERT_TRUE(

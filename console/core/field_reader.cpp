@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <iterator>
 #include <string_view>
-#include <utility>
 
 #include "console/core/number_grammar.h"
 #include "console/core/run_error.h"
@@ -73,9 +72,33 @@ std::size_t skip_field_end(std::string_view bytes, std::size_t at) {
 
 }  // namespace
 
-FieldReader::FieldReader(std::string bytes) : bytes_(std::move(bytes)) {
-  // Ctrl-Z ends the file: nothing after it is ever read.
-  bytes_.resize(std::min(bytes_.find(ctrl_z), bytes_.size()));
+FieldReader::FieldReader(std::string bytes) {
+  append(bytes);
+}
+
+// Ctrl-Z ends the file: nothing after it is ever read.
+void FieldReader::append(std::string_view more) {
+  if (ended_) return;
+  const std::size_t end = more.find(ctrl_z);
+  ended_ = end != std::string_view::npos;
+  bytes_.append(more.substr(0, end));
+}
+
+// The field's bytes, its trailing blanks and the byte after them (the LF
+// after a CR too) must be held; a Ctrl-Z settles everything.
+bool FieldReader::holds_field(TargetKind kind) const {
+  if (ended_) return true;
+  const std::string_view bytes = bytes_;
+  const std::size_t at = skip_to_field(bytes, position_);
+  if (at == bytes.size()) return false;
+  std::size_t stop = bytes[at] == '"' && kind == TargetKind::text
+                         ? bytes.find('"', at + 1)
+                         : bytes.find_first_of(kind == TargetKind::text ? ",\r" : ", \r", at);
+  if (stop == std::string_view::npos) return false;
+  if (bytes[stop] == '"') ++stop;
+  while (stop < bytes.size() && bytes[stop] == ' ') ++stop;
+  if (stop < bytes.size() && bytes[stop] == '\r') ++stop;
+  return stop < bytes.size();
 }
 
 Value FieldReader::read(TargetKind kind) {

@@ -4,14 +4,23 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "console/core/types.h"
 
 namespace console {
 
+// The bytes may come whole or in pieces: a reader of a big file appends the
+// next piece while the next field might run past what it holds.
 class FieldReader {
  public:
+  FieldReader() = default;
   explicit FieldReader(std::string bytes);
+  // More of the file; nothing after a Ctrl-Z is kept.
+  void append(std::string_view more);
+  // Whether the bytes held settle the next field of that kind (and what ends
+  // it), so that more bytes could not change what read() gives.
+  bool holds_field(TargetKind kind) const;
   // The next field as the kind asks; "Input past end of file" when none is
   // left, "Overflow" (or "Type mismatch") for a number that does not fit.
   Value read(TargetKind kind);
@@ -20,6 +29,7 @@ class FieldReader {
  private:
   std::string bytes_;
   std::size_t position_ = 0;
+  bool ended_ = false;  // a Ctrl-Z was met
 };
 
 }  // namespace console

@@ -163,5 +163,63 @@ TEST(FieldReaderText, QuotedAndUnquotedFields) {
   }
 }
 
+// ---- A file read in pieces --------------------------------------------------
+
+struct Reading {
+  std::vector<Value> values;
+  int error = 0;
+  bool operator==(const Reading&) const = default;
+};
+
+// What reading the kinds in turn gives, the bytes handed over `piece` at a
+// time, each only while the next field is not yet settled; 0: all at once.
+Reading read_in_pieces(const std::string& bytes, const std::vector<TargetKind>& kinds,
+                       std::size_t piece) {
+  FieldReader reader(piece == 0 ? bytes : std::string());
+  std::size_t given = piece == 0 ? bytes.size() : 0;
+  Reading reading;
+  try {
+    for (TargetKind kind : kinds) {
+      for (; given < bytes.size() && !reader.holds_field(kind); given += piece)
+        reader.append(std::string_view(bytes).substr(given, piece));
+      reading.values.push_back(reader.read(kind));
+    }
+  } catch (const ProgramEnding& ending) {
+    reading.error = ending.error_number;
+  }
+  return reading;
+}
+
+TEST(FieldReaderPieces, ReadAsTheWholeFileReads) {
+  const struct {
+    const char* file;
+    std::vector<TargetKind> kinds;
+  } cases[] = {
+      {"-7,165,190,200,240,16,J ON,J OFF,B ON,OMNIS ON\r\n", settings_kinds},
+      {"-7\r\n165\r\n190\r\n200\r\n240\r\n16\r\nJ ON\r\nJ OFF\r\nB ON\r\nOMNIS ON", settings_kinds},
+      {"  -7 , 165,190 ,200,240,16,  J ON  ,J OFF,\"B ON\"  ,OMNIS ON  \r\n", settings_kinds},
+      {"-7,165,190,200,240,16,J ON,J OFF\x1A,B ON,OMNIS ON\r\n", settings_kinds},
+      {"\"A, B\",\"C\r\nD\"\r\nE", {txt, txt, txt}},
+      {"\"A\"B,C", {txt, txt, txt}},
+      {"\"open, to the end\r\n", {txt}},
+      {"J ON\nJ OFF\n,X", {txt, txt}},
+      {"A\rB", {txt, txt}},
+      {"1 2", {r64, r64}},
+      {"-7,165\n190,200\n", {r64, r64, r64}},
+      {"\"J ON\"", {r64, txt}},
+      {"1,\r\n2", {txt, txt, r64}},
+      {"1.8e308,1", {r64, r64}},
+      {"1,2\r\n", {r64, r64, r64}},
+      {"   \n  ", {txt}},
+  };
+  for (const auto& c : cases) {
+    const Reading whole = read_in_pieces(c.file, c.kinds, 0);
+    for (std::size_t piece : {1, 2, 3, 7}) {
+      SCOPED_TRACE(std::string(c.file) + " in pieces of " + std::to_string(piece));
+      EXPECT_EQ(read_in_pieces(c.file, c.kinds, piece), whole);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace console

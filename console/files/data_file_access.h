@@ -17,13 +17,21 @@ int error_of_failure(int error, const std::string& path);
 // Whether the folder that holds `path` exists.
 bool directory_exists(const std::string& path);
 
-// The whole content of a data file; a missing one is told to `events` first.
-Text read_whole_file(const Text& name, FileEvents& events);
+// A data file opened for reading (a descriptor); a missing one is told to
+// `events` first. Only a regular file is a data file.
+int open_data_file(const Text& name, FileEvents& events);
+// Reads the next bytes of the file into `block`; 0 at its end.
+std::size_t read_data_block(int fd, char* block, std::size_t size, const Text& name);
+void close_data_file(int fd);
 // The file a name finally stands for: a symbolic link is followed to its end,
 // so a rewrite replaces the link's target and the link stays a link.
 std::string final_target(std::string path);
 // The permission bits the rewritten file takes; an existing file must be a
 // regular file the user may write.
 mode_t mode_for_rewrite(const std::string& path);
+
+// The current folder as an absolute path, "" when it cannot be named (for
+// the missing-file hint; is_regular_file of data_file_hint.h is here too).
+std::string current_folder();
 
 }  // namespace console

@@ -1,5 +1,6 @@
 // The data files' calls of a POSIX file system.
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include "console/core/run_error.h"
 #include "console/files/atomic_replace.h"
 #include "console/files/data_file_access.h"
+#include "console/files/data_file_hint.h"
 #include "console/files/paths.h"
 
 namespace console {
@@ -17,9 +19,16 @@ namespace {
   raise_run_error(error_of_failure(errno, path));
 }
 
+}  // namespace
+
+bool directory_exists(const std::string& path) {
+  struct stat info;
+  return ::stat(directory_of(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 // Opens a data file for reading. Only a regular file (or a link to one) is a
 // data file: a FIFO or a device would hang the start or never end.
-int open_regular_file(const Text& name, FileEvents& events) {
+int open_data_file(const Text& name, FileEvents& events) {
   int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     const int error = error_of_failure(errno, name);
@@ -34,31 +43,16 @@ int open_regular_file(const Text& name, FileEvents& events) {
   return fd;
 }
 
-}  // namespace
-
-bool directory_exists(const std::string& path) {
-  struct stat info;
-  return ::stat(directory_of(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+std::size_t read_data_block(int fd, char* block, std::size_t size, const Text& name) {
+  for (;;) {
+    const ssize_t n = ::read(fd, block, size);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) raise_failure(name);
+  }
 }
 
-Text read_whole_file(const Text& name, FileEvents& events) {
-  int fd = open_regular_file(name, events);
-  Text bytes;
-  char block[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, block, sizeof block);
-    if (n > 0) {
-      bytes.append(block, static_cast<std::size_t>(n));
-    } else if (n == 0) {
-      break;
-    } else if (errno != EINTR) {
-      int error = errno;
-      ::close(fd);
-      raise_run_error(error_of_failure(error, name));
-    }
-  }
+void close_data_file(int fd) {
   ::close(fd);
-  return bytes;
 }
 
 // The file a name finally stands for: a symbolic link is followed to its end,
@@ -81,6 +75,16 @@ mode_t mode_for_rewrite(const std::string& path) {
   if (!S_ISREG(info.st_mode)) raise_run_error(err::path_file_access_error);
   if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) raise_failure(path);
   return info.st_mode & 0777;
+}
+
+std::string current_folder() {
+  char current[PATH_MAX];
+  return ::getcwd(current, sizeof current) ? current : "";
+}
+
+bool is_regular_file(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 }  // namespace console

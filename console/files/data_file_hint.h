@@ -19,6 +19,12 @@ std::string missing_file_hint(std::string_view command, const std::string& name,
                               const std::string& folder, const std::string& sample_folder,
                               bool sample_exists);
 
+// Text from outside (a folder's name, an argument) as it may reach a
+// terminal: a control character, a byte that is no UTF-8 and a backslash are
+// shown as escapes ("\x1B", "\\"), so no name can send the terminal a command.
+// On Windows the backslash separates folders and is shown as it is.
+std::string shown_escaped(std::string_view text);
+
 // Whether `path` names a regular file (or a link to one).
 bool is_regular_file(const std::string& path);
 

@@ -1,5 +1,5 @@
-// Numbered sequential data files. An input file is read whole when it is
-// opened and served from memory. An output file is written through a
+// Numbered sequential data files. An input file is read as far as its fields
+// need. An output file is written through a
 // ReplacingFile, so a rewrite that fails or is killed leaves the old file whole.
 #include "console/files/data_files.h"
 
@@ -60,8 +60,40 @@ void check_name(const Text& name) {
 
 // ---- Open files ------------------------------------------------------------
 
-struct InputFile {
-  FieldReader reader;
+// An input file is read a block at a time, only as far as its fields need: a
+// huge file with a short record costs one block. A byte order mark at the
+// start (some editors write one) is no part of the first field.
+class InputFile {
+ public:
+  InputFile(const Text& name, FileEvents& events)
+      : name_(name), fd_(open_data_file(name, events)) {}
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  ~InputFile() { close_data_file(fd_); }
+
+  Value read(TargetKind kind) {
+    while (!ended_ && !reader_.holds_field(kind)) read_block();
+    return reader_.read(kind);
+  }
+
+ private:
+  void read_block() {
+    char block[65536];
+    std::string_view bytes(block, read_data_block(fd_, block, sizeof block, name_));
+    ended_ = bytes.empty();
+    if (at_start_ && bytes.starts_with(byte_order_mark))
+      bytes.remove_prefix(byte_order_mark.size());
+    at_start_ = false;
+    reader_.append(bytes);
+  }
+
+  static constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
+  Text name_;
+  int fd_;
+  bool at_start_ = true;
+  bool ended_ = false;
+  FieldReader reader_;
 };
 
 class OutputFile : public Channel {
@@ -117,10 +149,10 @@ OutputFile& output_file(OpenFileKind& file) {
   return *output;
 }
 
-FieldReader& input_reader(OpenFileKind& file) {
+InputFile& input_file(OpenFileKind& file) {
   auto* input = std::get_if<InputFile>(&file);
   if (!input) raise_run_error(err::input_past_end);
-  return input->reader;
+  return *input;
 }
 
 }  // namespace
@@ -135,6 +167,15 @@ Text write_form(const Value& value) {
   if (const auto* text = std::get_if<Text>(&value)) return '"' + *text + '"';
   Text number = render_number(value);
   return number.front() == ' ' ? number.substr(1) : number;
+}
+
+bool reads_back_as_itself(const Value& value, TargetKind kind) {
+  FieldReader reader(write_form(value) + "\r\n");
+  try {
+    return reader.read(kind) == value;
+  } catch (const ProgramEnding&) {
+    return false;
+  }
 }
 
 DataFiles::DataFiles(FileEvents& events) : events_(events) {}
@@ -167,7 +208,7 @@ void DataFiles::close_slot(Slot& slot) {
 void DataFiles::open_input(int number, const Text& name) {
   Slot& slot = free_slot(number);
   check_name(name);
-  slot = std::make_unique<OpenFile>(InputFile{FieldReader(read_whole_file(name, events_))});
+  slot = std::make_unique<OpenFile>(std::in_place_type<InputFile>, name, events_);
 }
 
 void DataFiles::open_output(int number, const Text& name) {
@@ -177,8 +218,8 @@ void DataFiles::open_output(int number, const Text& name) {
 }
 
 void DataFiles::read_fields(int number, std::initializer_list<Target> targets) {
-  FieldReader& reader = input_reader(*open_slot(number));
-  for (const Target& target : targets) assign(target, reader.read(kind_of(target)));
+  InputFile& file = input_file(*open_slot(number));
+  for (const Target& target : targets) assign(target, file.read(kind_of(target)));
 }
 
 void DataFiles::write_fields(int number, std::initializer_list<Value> values) {

@@ -1,6 +1,6 @@
 // Numbered sequential data files (1 to 255), the open ones of one run. An
-// input file is read whole when it is opened and served from memory; an
-// output file replaces its target only when it is closed.
+// input file is read as far as its fields need; an output file replaces its target only when it is
+// closed.
 #pragma once
 
 #include <array>
@@ -15,6 +15,10 @@ namespace console {
 
 // The write form of a value: a number without blanks, a Text in double quotes.
 Text write_form(const Value& value);
+// Whether the write form of `value` reads back from a data file as the same
+// value of that kind: a Text holding a quote or a Ctrl-Z, or a number whose
+// rounded form overflows, does not.
+bool reads_back_as_itself(const Value& value, TargetKind kind);
 
 class DataFiles {
  public:

@@ -1,13 +1,16 @@
 #include "console/files/data_files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <random>
 #include <vector>
 
 #include "tests/support/error_number.h"
+#include "tests/support/proc_stat.h"
 #include "tests/support/temp_dir.h"
 
 namespace console {
@@ -46,6 +49,33 @@ TEST(WriteForm, NumbersWithoutBlanksTextsInQuotes) {
       {Text(""), "\"\""},         {Text(" a,b \xb0 "), "\" a,b \xb0 \""},
   };
   for (const auto& c : cases) EXPECT_EQ(write_form(c.value), c.form) << c.form;
+}
+
+TEST(WriteForm, ReadsBackAsTheSameValueOrIsRefused) {
+  const struct {
+    Value value;
+    bool reads_back;
+  } cases[] = {
+      {Real64(-7), true},
+      {Real64(0.1), true},
+      {Real64(1.7976931348623157e308), false},  // 1.797693134862316D+308 overflows
+      {Real64(1.797693134862315e308), true},
+      {Real32(0.5f), true},
+      {Real32(3.4028235e38f), false},       // 3.402823E+38 is another Real32
+      {Real64(1.2345678901234567), false},  // 16 digits keep it only nearly
+      {Text("MODE B, HI"), true},
+      {Text("A\"B"), false},
+      {Text("A\x1A"
+            "B"),
+       false},
+      {Text(" \xb0 \x01\x1b "), true},
+  };
+  for (const auto& c : cases) {
+    const TargetKind kind = std::holds_alternative<Text>(c.value)     ? TargetKind::text
+                            : std::holds_alternative<Real32>(c.value) ? TargetKind::real32
+                                                                      : TargetKind::real64;
+    EXPECT_EQ(reads_back_as_itself(c.value, kind), c.reads_back) << write_form(c.value);
+  }
 }
 
 TEST_F(SeqFileTest, WriteFieldsWritesOneLineWithCommas) {
@@ -293,6 +323,39 @@ TEST_F(SeqFileTest, ReadPastTheLastFieldEnds) {
             }),
             err::input_past_end);
   EXPECT_EQ(f[8], 9);
+}
+
+// Some editors start a text file with a UTF-8 byte order mark; it is no part
+// of the first field.
+TEST_F(SeqFileTest, AByteOrderMarkAtTheStartIsSkipped) {
+  dir_.write_file("PHASE.DAT", "\xEF\xBB\xBF-7\r\n");
+  dir_.write_file("EVTCAST.DAT", "\xEF\xBB\xBF\"J ON\",\xEF\xBB\xBF\r\n");
+  Real64 correction = 0;
+  Text name, second;
+  files.open_input(1, "PHASE.DAT");
+  files.open_input(2, "EVTCAST.DAT");
+  files.read_fields(1, {&correction});
+  files.read_fields(2, {&name, &second});
+  EXPECT_EQ(correction, -7);
+  EXPECT_EQ(name, "J ON");
+  EXPECT_EQ(second, "\xEF\xBB\xBF") << "only the one at the start is skipped";
+}
+
+// A huge file whose record is short costs no more memory than the record.
+TEST_F(SeqFileTest, AHugeFileIsReadOnlyAsFarAsItsFieldsNeed) {
+  const std::string record = "-7,165,190,200,240,16,J ON,J OFF,B ON,OMNIS ON\r\n";
+  dir_.write_file("EVTCAST.DAT", record);
+  ASSERT_EQ(::truncate("EVTCAST.DAT", off_t{1} << 30), 0);  // a GiB, sparse
+  const long peak_before = suite_testing::status_kib(::getpid(), "VmHWM");
+  Real64 counts[6];
+  Text names[4];
+  files.open_input(1, "EVTCAST.DAT");
+  files.read_fields(1, {&counts[0], &counts[1], &counts[2], &counts[3], &counts[4], &counts[5],
+                        &names[0], &names[1], &names[2], &names[3]});
+  files.close(1);
+  EXPECT_EQ(counts[5], 16);
+  EXPECT_EQ(names[3], "OMNIS ON");
+  EXPECT_LT(suite_testing::status_kib(::getpid(), "VmHWM") - peak_before, 8 * 1024);
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include <poll.h>
 
+#include <algorithm>
+#include <array>
+
 #include "console/files/fd_wait.h"
+#include "console/files/fd_write.h"
 
 namespace console {
 
@@ -8,8 +12,18 @@ bool wait_until_writable(int fd, WriteClock::time_point deadline) {
   const auto left =
       std::chrono::duration_cast<std::chrono::milliseconds>(deadline - WriteClock::now());
   if (left.count() <= 0) return false;
-  pollfd entry{fd, POLLOUT, 0};
-  ::poll(&entry, 1, static_cast<int>(left.count()) + 1);
+  pollfd entries[3] = {{fd, POLLOUT, 0}, {-1, POLLIN, 0}, {-1, POLLIN, 0}};
+  int timeout = static_cast<int>(left.count()) + 1;
+  WriteWatch* const watch = current_write_watch();
+  if (watch) {
+    const std::array<int, 2> watched = watch->watched();
+    entries[1].fd = watched[0];
+    entries[2].fd = watched[1];
+    if (const int within = watch->check_within_ms(); within >= 0)
+      timeout = std::min(timeout, within);
+  }
+  ::poll(entries, 3, timeout);
+  if (watch) watch->check();
   return true;
 }
 

@@ -9,6 +9,19 @@
 #include "console/files/fd_wait.h"
 
 namespace console {
+namespace {
+
+WriteWatch* g_watch = nullptr;
+
+}  // namespace
+
+void watch_while_writing(WriteWatch* watch) {
+  g_watch = watch;
+}
+
+WriteWatch* current_write_watch() {
+  return g_watch;
+}
 
 WriteOutcome write_fully(int fd, std::string_view bytes, std::chrono::milliseconds patience) {
   std::size_t done = 0;
@@ -21,6 +34,7 @@ WriteOutcome write_fully(int fd, std::string_view bytes, std::chrono::millisecon
     } else if (n == 0) {
       return {ENOSPC};
     } else if (errno == EINTR) {
+      if (g_watch) g_watch->check();
       continue;
     } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
       if (patience.count() == 0) return {EAGAIN};

@@ -3,10 +3,29 @@
 // data file abandons its rewrite, standard output ends the program).
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <string_view>
 
 namespace console {
+
+// What a wait for a slow reader watches besides it while a program runs: a
+// break must end the program even while the terminal or the printer takes
+// nothing.
+class WriteWatch {
+ public:
+  virtual ~WriteWatch() = default;
+  // Descriptors whose input may end the wait (-1 for none).
+  virtual std::array<int, 2> watched() = 0;
+  // How long a wait may go on before check() is called anyway (-1: no limit).
+  virtual int check_within_ms() = 0;
+  // Called after every wait: takes what is there, and ends the write by
+  // throwing (the break key).
+  virtual void check() = 0;
+};
+
+// Every write_fully that waits from now on watches `watch` too; nullptr: none.
+void watch_while_writing(WriteWatch* watch);
 
 struct WriteOutcome {
   int error = 0;  // 0 when every byte was written, else the errno of the failure
@@ -16,6 +35,7 @@ struct WriteOutcome {
 // Writes every byte, retrying interrupted and short writes. A descriptor that
 // is not ready (EAGAIN) is waited for until `patience` passes with no byte
 // taken, then the outcome is ETIMEDOUT; with no patience it is EAGAIN at once.
+// The watch of watch_while_writing may end any wait by throwing.
 // A write that takes no byte is ENOSPC: a regular file that has no room left.
 WriteOutcome write_fully(int fd, std::string_view bytes,
                          std::chrono::milliseconds patience = std::chrono::milliseconds(0));

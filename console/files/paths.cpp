@@ -1,5 +1,7 @@
 #include "console/files/paths.h"
 
+#include <string_view>
+
 namespace console {
 namespace {
 
@@ -7,8 +9,10 @@ namespace {
 // ("C:NAME" is NAME in drive C's current folder).
 #ifdef _WIN32
 constexpr const char* separators = "/\\:";
+constexpr char slash = '\\';
 #else
 constexpr const char* separators = "/";
+constexpr char slash = '/';
 #endif
 
 // A prefix that names a folder only with its last character: the root ("/",
@@ -35,6 +39,22 @@ std::string directory_of(const std::string& path) {
   const std::string prefix = directory_prefix(path);
   if (prefix.empty()) return ".";
   return is_root_prefix(prefix) ? prefix : prefix.substr(0, prefix.size() - 1);
+}
+
+bool is_separator(char c) {
+  return c != ':' && std::string_view(separators).find(c) != std::string_view::npos;
+}
+
+bool is_absolute(const std::string& path) {
+#ifdef _WIN32
+  if (path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) return true;
+  if (path.starts_with('\\')) return true;
+#endif
+  return path.starts_with('/');
+}
+
+std::string path_in(const std::string& folder, const std::string& name) {
+  return folder + slash + name;
 }
 
 }  // namespace console

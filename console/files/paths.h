@@ -12,5 +12,11 @@ std::string directory_prefix(const std::string& path);
 std::string base_name(const std::string& path);
 // The directory a path's file is in: "." for a bare name, "/" at the root.
 std::string directory_of(const std::string& path);
+// Whether `c` separates folders on this host: '/', and '\\' on Windows.
+bool is_separator(char c);
+// Whether the path starts at a root: /x, and on Windows C:\x and \x too.
+bool is_absolute(const std::string& path);
+// `name` in `folder`, joined with the host's own slash ('\\' on Windows).
+std::string path_in(const std::string& folder, const std::string& name);
 
 }  // namespace console

@@ -6,6 +6,7 @@
 
 #include "console/files/data_file_hint.h"
 #include "console/files/fd_write.h"
+#include "console/files/paths.h"
 #include "console/screen/terminal_view.h"
 #include "console/session/console.h"
 
@@ -17,10 +18,12 @@ namespace {
 void print_file_help(const Program& program, const std::string& data_folder) {
   if (program.data_file) {
     std::printf("Data file: %s, looked up in the current directory.\n", program.data_file);
-    const std::string sample = data_folder + "/" + program.data_file;
+    const std::string sample = path_in(data_folder, program.data_file);
     if (is_regular_file(sample)) std::printf("A sample to copy: %s\n", sample.c_str());
   }
-  if (program.guide) std::printf("Guide: %s/%s\n", data_folder.c_str(), program.guide);
+  if (!program.guide) return;
+  const std::string guide = path_in(data_folder, program.guide);
+  if (is_regular_file(guide)) std::printf("Guide: %s\n", guide.c_str());
 }
 
 void print_help(const Program& program, const HelpPlaces& places) {
@@ -54,8 +57,8 @@ std::optional<int> handle_command_line(const Program& program, int argc, char** 
   }
   // The first argument that is wrong: an option followed by anything blames what follows.
   const char* wrong = is_option(arg) ? argv[2] : argv[1];
-  std::fprintf(stderr, "%s: unexpected argument '%s' (try '%s --help')\n", program.command, wrong,
-               program.command);
+  std::fprintf(stderr, "%s: unexpected argument '%s' (try '%s --help')\n", program.command,
+               shown_escaped(wrong).c_str(), program.command);
   return 2;
 }
 

@@ -63,6 +63,11 @@ void ask(const Text& prompt, bool question_mark, Target answer) {
   input_values(prompt, question_mark, {answer});
 }
 
+void input_saved_values(const Text& prompt, bool question_mark,
+                        std::initializer_list<Target> targets) {
+  current_session().input_values(prompt, question_mark, targets, Session::AnswerUse::saved);
+}
+
 Text poll_key() {
   return current_session().poll_key();
 }

@@ -33,6 +33,12 @@ Text chr_text(int code);
 void input_values(const Text& prompt, bool question_mark, std::initializer_list<Target> targets);
 // The question with one answer: input_values with a single target.
 void ask(const Text& prompt, bool question_mark, Target answer);
+// input_values for an answer the program saves in a data file: one whose saved
+// form would not read back as the same value (a name holding a quote or a
+// Ctrl-Z, a number that overflows once rounded to the digits the file keeps)
+// is refused like a malformed one, "Redo from start".
+void input_saved_values(const Text& prompt, bool question_mark,
+                        std::initializer_list<Target> targets);
 // The key waiting, or the empty Text when none is. The second empty poll in a
 // row blocks until a key arrives, so a program polling in a loop does not spin.
 Text poll_key();

@@ -67,6 +67,9 @@ class Host : public FileEvents {
   virtual void set_restore_sequence(std::string_view /*bytes*/) {}
   // Takes the host over for the program, and gives it back exactly as found.
   virtual void begin() {}
+  // The ending starts: its writes need not wait long for a screen that takes
+  // nothing.
+  virtual void begin_ending() {}
   virtual void end() {}
   // Enters the program's terminal modes again after a stop.
   virtual void resume() {}

@@ -10,7 +10,7 @@ struct Program {
   const char* summary;  // one line for --help
   void (*body)();
   const char* data_file = nullptr;  // "EVTCAST.DAT": --help names it and its installed sample
-  const char* guide = nullptr;      // "KITGUIDE.TXT": --help names its installed path
+  const char* guide = nullptr;      // "KITGUIDE.TXT": --help names it where it is installed
 };
 
 }  // namespace console

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/core/answer.h"
+#include "console/files/data_files.h"
 #include "console/files/fd_write.h"
 #include "console/session/program.h"
 
@@ -18,6 +19,15 @@ namespace {
 // runs in one process (the tests) follow one another or go side by side in
 // threads without seeing each other's session.
 thread_local Session* running_session = nullptr;
+
+// Whether every value of an accepted answer would read back from a data file.
+bool saved_as_typed(const AnswerResult& result, const std::vector<TargetKind>& kinds) {
+  const auto* values = std::get_if<std::vector<Value>>(&result);
+  if (!values) return true;
+  for (std::size_t i = 0; i < kinds.size(); ++i)
+    if (!reads_back_as_itself((*values)[i], kinds[i])) return false;
+  return true;
+}
 
 std::string hex4(unsigned value) {
   char text[8];
@@ -81,14 +91,15 @@ Text Session::wait_key() {
 }
 
 void Session::input_values(const Text& prompt, bool question_mark,
-                           std::initializer_list<Target> targets) {
+                           std::initializer_list<Target> targets, AnswerUse use) {
   begin_statement();
   std::vector<TargetKind> kinds;
   for (const Target& target : targets) kinds.push_back(kind_of(target));
   for (;;) {
     model_.print(prompt);
     if (question_mark) model_.print("? ");
-    const AnswerResult result = parse_answer(read_answer(), kinds);
+    AnswerResult result = parse_answer(read_answer(), kinds);
+    if (use == AnswerUse::saved && !saved_as_typed(result, kinds)) result = AnswerFault{};
     if (const auto* values = std::get_if<std::vector<Value>>(&result)) {
       std::size_t i = 0;
       for (const Target& target : targets) assign(target, (*values)[i++]);
@@ -206,6 +217,7 @@ void Session::redo_from_start(const AnswerFault& fault) {
 
 int Session::finish(ProgramEnding ending) {
   ending_ = true;
+  host_.begin_ending();
   editor_ = nullptr;
   if (ending.kind == ProgramEnding::Kind::normal) close_files_for_normal_end(ending);
   int status = 0;
@@ -287,6 +299,7 @@ void Session::pause_before_return() {
   model_.line_end();
   model_.print("Hit any key to return to system");
   flush();
+  if (!host_.screen_is_terminal()) return;  // the screen stopped taking output
   // Keys already on their way when the message appeared do not count.
   const std::int64_t discard_until = host_.now_ms() + 500;
   for (std::int64_t now = host_.now_ms(); now < discard_until; now = host_.now_ms()) {

@@ -47,7 +47,10 @@ class Session {
   // until a key (or an event) arrives: a program polling in a loop sleeps.
   Text poll_key();
   Text wait_key();
-  void input_values(const Text& prompt, bool question_mark, std::initializer_list<Target> targets);
+  // An answer to be saved must also read back from the data file as typed.
+  enum class AnswerUse { used, saved };
+  void input_values(const Text& prompt, bool question_mark, std::initializer_list<Target> targets,
+                    AnswerUse use = AnswerUse::used);
 
   // Every ending comes here; returns the exit status.
   int finish(ProgramEnding ending);

@@ -27,12 +27,35 @@ TEST(MissingFileHint, NamesTheFileTheFolderAndTheSampleWhereOneIsInstalled) {
             "solocast: PHASE.DAT not found in /srv/log\n");
 }
 
+TEST(ShownEscaped, ControlCharactersBytesThatAreNoUtf8AndBackslashesAreEscaped) {
+  const struct {
+    const char* text;
+    const char* shown;
+  } cases[] = {
+      {"/home/op/run", "/home/op/run"},
+      {"/tmp/\x1b]0;TITLE\x07", "/tmp/\\x1B]0;TITLE\\x07"},
+      {"a\tb\nc\rd\x7f", "a\\x09b\\x0Ac\\x0Dd\\x7F"},
+      {"Gr\xc3\xbc\xc3\x9f"
+       "e \xe2\x82\xac \xf0\x9f\x93\xa1",
+       "Gr\xc3\xbc\xc3\x9f"
+       "e \xe2\x82\xac \xf0\x9f\x93\xa1"},
+      {"\xc2\x9b"
+       "31m",
+       "\\xC2\\x9B31m"},  // a C1 control: CSI
+      {"\x9b"
+       "31m \xff \xe2\x82",
+       "\\x9B31m \\xFF \\xE2\\x82"},
+      {"C:\\x1B", "C:\\\\x1B"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shown_escaped(c.text), c.shown) << c.text;
+}
+
 void read_settings() {
   open_input(1, "EVTCAST.DAT");
 }
 
-constexpr Program reader_program{"reader", "READER  ", "Reads its settings", &read_settings,
-                                 "EVTCAST.DAT"};
+constexpr Program reader_program{"reader",       "READER  ",    "Reads its settings",
+                                 &read_settings, "EVTCAST.DAT", "KITGUIDE.TXT"};
 
 struct Ran {
   int status = -1;
@@ -101,8 +124,29 @@ TEST(MissingFileHint, HelpNamesTheDataFileAndASampleThatIsThere) {
                 std::string::npos,
             installed)
       << ran.out;
+  const bool guide = std::ifstream(std::string(SUITE_DATA_DIR) + "/KITGUIDE.TXT").good();
+  EXPECT_EQ(ran.out.find("Guide: " + std::string(SUITE_DATA_DIR) + "/KITGUIDE.TXT\n") !=
+                std::string::npos,
+            guide)
+      << ran.out;
+  EXPECT_EQ(ran.out.find("Guide:") != std::string::npos, guide) << ran.out;
   std::istringstream lines(ran.out);
   for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+}
+
+// A folder's name comes from outside: it reaches the terminal escaped.
+TEST(MissingFileHint, ShowsTheFolderWithItsControlCharactersEscaped) {
+  suite_testing::TempDir dir;
+  const std::filesystem::path folder = dir.file("run\x1b]0;TITLE\x07");
+  std::filesystem::create_directory(folder);
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  const Ran ran = run_in_child({});
+  const Ran wrong = run_in_child({"\x1b[2J"});
+  std::filesystem::current_path(previous);
+  EXPECT_EQ(ran.err.find('\x1b'), std::string::npos) << ran.err;
+  EXPECT_NE(ran.err.find("/run\\x1B]0;TITLE\\x07\n"), std::string::npos) << ran.err;
+  EXPECT_EQ(wrong.err, "reader: unexpected argument '\\x1B[2J' (try 'reader --help')\n");
 }
 
 }  // namespace

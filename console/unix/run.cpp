@@ -8,6 +8,7 @@
 namespace console {
 
 int run(const Program& program, int argc, char** argv) {
+  open_closed_standard_streams();
   const HelpPlaces places{SUITE_DATA_DIR, std::string("man ") + program.command};
   if (const std::optional<int> status = handle_command_line(program, argc, argv, places))
     return *status;

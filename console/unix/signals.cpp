@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "console/files/atomic_replace.h"
 #include "console/unix/terminal_modes.h"
 
 namespace console::signals {
@@ -73,8 +74,10 @@ void on_stop(int) {
   errno = saved_errno;
 }
 
+// A save cut short leaves no temporary behind; the old file stays whole.
 void on_ending_signal(int sig) {
   restore_terminal();
+  remove_temporaries_from_signal();
   ::signal(sig, SIG_DFL);
   ::raise(sig);
 }
@@ -118,6 +121,10 @@ void set_restore_sequence(int terminal_fd, std::string_view bytes) {
 void watch_modes(const TerminalModes* first, const TerminalModes* second) {
   g_modes[0] = first;
   g_modes[1] = second;
+}
+
+bool break_pending() {
+  return g_break_requested != 0;
 }
 
 HostEvents take_events() {

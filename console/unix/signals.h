@@ -2,7 +2,8 @@
 // set flags, wake the key wait, or restore the terminal with async-signal-safe
 // calls: SIGINT is the break key, SIGWINCH a resize, SIGTSTP gives the terminal
 // back and stops, SIGCONT asks for the screen again, and every signal whose
-// default action ends the process restores the terminal first.
+// default action ends the process restores the terminal and removes the
+// temporary of a save in progress first.
 #pragma once
 
 #include <string_view>
@@ -23,6 +24,8 @@ void set_restore_sequence(int terminal_fd, std::string_view bytes);
 void watch_modes(const TerminalModes* first, const TerminalModes* second);
 // The flags the handlers set since the last call.
 HostEvents take_events();
+// Whether SIGINT came since the last take_events(); the flag stays set.
+bool break_pending();
 // The program has ended: nothing is left to restore from a handler.
 void forget_terminal();
 

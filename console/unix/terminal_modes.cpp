@@ -39,8 +39,11 @@ void TerminalModes::reenter() {
   if (entered_) ::tcsetattr(fd_, TCSANOW, &changed_);  // keys typed ahead stay
 }
 
-void TerminalModes::restore() {
-  if (saved_valid_ && entered_) ::tcsetattr(fd_, TCSAFLUSH, &saved_);
+void TerminalModes::restore(Drain drain) {
+  if (saved_valid_ && entered_) {
+    if (drain == Drain::no) ::tcflush(fd_, TCIFLUSH);
+    ::tcsetattr(fd_, drain == Drain::output ? TCSAFLUSH : TCSANOW, &saved_);
+  }
   entered_ = false;
 }
 

@@ -22,7 +22,10 @@ class TerminalModes {
   void enter(TerminalRole role);
   // Enters the same modes again (after the terminal was given back for a stop).
   void reenter();
-  void restore();
+  // Output still on its way is waited for (Drain::output) or left behind
+  // (Drain::no, for a terminal that takes nothing).
+  enum class Drain { output, no };
+  void restore(Drain drain = Drain::output);
   // Safe from a signal handler.
   void restore_from_signal() const;
   bool active() const { return saved_valid_; }

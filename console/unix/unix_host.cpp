@@ -21,20 +21,69 @@ namespace console {
 namespace {
 
 // A reader of standard output may take its time (a pager waiting for its
-// user); only a failure ends the program.
+// user); only a failure ends the program. The ending does not wait long for a
+// terminal that takes nothing (a stalled link): its last rows are dropped.
 constexpr auto screen_patience = std::chrono::hours(24);
+constexpr auto ending_patience = std::chrono::milliseconds(500);
+
+constexpr char break_key_byte = '\x03';  // Ctrl-C on a terminal in raw mode
+
+// A break met while a write waits ends the program once the write has gone on
+// this long: a terminal that flows finishes the write, and the break comes
+// after the statement as always.
+constexpr std::int64_t break_grace_ms = 300;
+
+// The screen's own descriptor for a terminal or a pipe, one that never blocks,
+// so that a wait for a reader that takes nothing can watch the keys too. The
+// shell's descriptor keeps its flags.
+int screen_descriptor() {
+  struct stat info;
+  if (::fstat(UnixHost::screen_fd, &info) != 0 ||
+      !(S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode)))
+    return UnixHost::screen_fd;
+  const int fd = ::open("/proc/self/fd/1", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  return fd >= 0 ? fd : UnixHost::screen_fd;
+}
 
 bool same_terminal(int first, int second) {
   struct stat a, b;
   return ::fstat(first, &a) == 0 && ::fstat(second, &b) == 0 && a.st_rdev == b.st_rdev;
 }
 
+// A dimension from the environment: a positive number, else 0 (not set).
+int dimension_from(const char* text) {
+  if (!text) return 0;
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  return end != text && *end == '\0' && value > 0 && value <= 10000 ? static_cast<int>(value) : 0;
+}
+
 }  // namespace
+
+WindowSize known_window_size(WindowSize reported, const char* lines, const char* columns) {
+  const auto known = [](int size, const char* variable, int fallback) {
+    if (size > 0) return size;
+    const int from_environment = dimension_from(variable);
+    return from_environment > 0 ? from_environment : fallback;
+  };
+  return {known(reported.rows, lines, TerminalView::min_rows),
+          known(reported.cols, columns, TerminalView::min_cols)};
+}
+
+void open_closed_standard_streams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    // The lowest free descriptor is the closed one.
+    const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) ::close(opened);
+  }
+}
 
 UnixHost::UnixHost()
     : keys_scripted_(!::isatty(keys_fd)),
       screen_on_terminal_(::isatty(screen_fd)),
-      dumb_terminal_(is_dumb_terminal(std::getenv("TERM") ? std::getenv("TERM") : "")) {
+      dumb_terminal_(is_dumb_terminal(std::getenv("TERM") ? std::getenv("TERM") : "")),
+      screen_out_(screen_descriptor()) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
     wake_read_ = fds[0];
@@ -45,21 +94,41 @@ UnixHost::UnixHost()
 UnixHost::~UnixHost() {
   if (wake_read_ >= 0) ::close(wake_read_);
   if (wake_write_ >= 0) ::close(wake_write_);
+  if (screen_out_ != screen_fd) ::close(screen_out_);
 }
 
 void UnixHost::write_screen(std::string_view bytes) {
-  const WriteOutcome outcome = write_fully(screen_fd, bytes, screen_patience);
-  if (!outcome.ok()) throw ProgramEnding{ProgramEnding::Kind::output_lost, outcome.error};
+  if (screen_given_up_) return;
+  writing_screen_ = true;
+  const WriteOutcome outcome =
+      write_fully(screen_out_, bytes, ending_ ? ending_patience : screen_patience);
+  writing_screen_ = false;
+  break_seen_at_ms_ = -1;
+  if (outcome.ok()) return;
+  if (ending_ && outcome.error == ETIMEDOUT) {
+    screen_stalled_ = screen_given_up_ = true;
+    return;
+  }
+  throw ProgramEnding{ProgramEnding::Kind::output_lost, outcome.error};
 }
 
 WindowSize UnixHost::window_size() {
   winsize size{};
-  if (::ioctl(screen_fd, TIOCGWINSZ, &size) != 0)
-    return {TerminalView::min_rows, TerminalView::min_cols};
-  return {size.ws_row, size.ws_col};
+  if (::ioctl(screen_fd, TIOCGWINSZ, &size) != 0) size = {};
+  return known_window_size({size.ws_row, size.ws_col}, std::getenv("LINES"),
+                           std::getenv("COLUMNS"));
 }
 
 KeyRead UnixHost::read_keys(std::string& bytes) {
+  if (!typed_ahead_.empty()) {
+    bytes += typed_ahead_;
+    typed_ahead_.clear();
+    return KeyRead::bytes;
+  }
+  return read_available_keys(bytes);
+}
+
+KeyRead UnixHost::read_available_keys(std::string& bytes) {
   if (keys_ended_) return KeyRead::ended;
   pollfd input{keys_fd, POLLIN, 0};
   if (::poll(&input, 1, 0) <= 0 || !(input.revents & (POLLIN | POLLHUP | POLLERR)))
@@ -76,6 +145,7 @@ KeyRead UnixHost::read_keys(std::string& bytes) {
 }
 
 WakeReason UnixHost::wait_for_keys(int timeout_ms) {
+  if (!typed_ahead_.empty()) return WakeReason::keys;
   pollfd fds[2] = {{wake_read_, POLLIN, 0}, {keys_fd, POLLIN, 0}};
   const nfds_t count = keys_ended_ ? 1 : 2;  // an ended input would be ready forever
   const int ready = ::poll(fds, count, timeout_ms);
@@ -103,7 +173,31 @@ std::int64_t UnixHost::now_ms() {
 }
 
 void UnixHost::set_restore_sequence(std::string_view bytes) {
-  if (screen_on_terminal_) signals::set_restore_sequence(screen_fd, bytes);
+  if (screen_on_terminal_) signals::set_restore_sequence(screen_out_, bytes);
+}
+
+std::array<int, 2> UnixHost::watched() {
+  return {wake_read_, keys_scripted_ || keys_ended_ ? -1 : keys_fd};
+}
+
+int UnixHost::check_within_ms() {
+  if (break_seen_at_ms_ < 0) return -1;
+  return static_cast<int>(std::max<std::int64_t>(0, break_seen_at_ms_ + break_grace_ms - now_ms()));
+}
+
+// Keys typed meanwhile are kept for later; Ctrl-C among them, or SIGINT, is
+// the break. A write to the screen that outlasts the grace finds the screen
+// stalled; one to the printer leaves the screen as it is.
+void UnixHost::check() {
+  drain_wake_pipe();
+  if (!keys_scripted_) read_available_keys(typed_ahead_);
+  if (!signals::break_pending() && typed_ahead_.find(break_key_byte) == std::string::npos) return;
+  if (break_seen_at_ms_ < 0) break_seen_at_ms_ = now_ms();
+  if (now_ms() - break_seen_at_ms_ < break_grace_ms) return;
+  screen_stalled_ = screen_stalled_ || writing_screen_;
+  writing_screen_ = false;
+  break_seen_at_ms_ = -1;
+  throw ProgramEnding{ProgramEnding::Kind::brk};
 }
 
 void UnixHost::begin() {
@@ -118,12 +212,22 @@ void UnixHost::begin() {
     if (screen_on_terminal) screen_modes_.enter(TerminalRole::screen);
   }
   signals::watch_modes(&keys_modes_, &screen_modes_);
+  watch_while_writing(this);
 }
 
+void UnixHost::begin_ending() {
+  ending_ = true;
+  watch_while_writing(nullptr);
+}
+
+// A terminal that took nothing cannot be drained: its modes are restored at once.
 void UnixHost::end() {
+  watch_while_writing(nullptr);
   signals::forget_terminal();
-  keys_modes_.restore();
-  screen_modes_.restore();
+  const TerminalModes::Drain drain =
+      screen_stalled_ ? TerminalModes::Drain::no : TerminalModes::Drain::output;
+  keys_modes_.restore(drain);
+  screen_modes_.restore(drain);
 }
 
 void UnixHost::resume() {

@@ -5,19 +5,31 @@
 
 #include <string>
 
+#include "console/files/fd_write.h"
 #include "console/session/host.h"
 #include "console/unix/terminal_modes.h"
 
 namespace console {
 
-class UnixHost : public Host {
+// The window's size where the terminal reports one; a dimension it reports as
+// 0 is unknown (a serial console, some ptys): LINES or COLUMNS when set, else
+// the least size the screen needs.
+WindowSize known_window_size(WindowSize reported, const char* lines, const char* columns);
+
+// Opens /dev/null on any of the standard descriptors 0, 1 and 2 that is
+// closed, so no descriptor the program opens later takes its place (a closed
+// standard input is then an input that has ended).
+void open_closed_standard_streams();
+
+class UnixHost : public Host, private WriteWatch {
  public:
   UnixHost();
   ~UnixHost() override;
   UnixHost(const UnixHost&) = delete;
   UnixHost& operator=(const UnixHost&) = delete;
 
-  bool screen_is_terminal() const override { return screen_on_terminal_; }
+  // A terminal found taking nothing shows no pause, so nothing waits for it.
+  bool screen_is_terminal() const override { return screen_on_terminal_ && !screen_stalled_; }
   bool screen_moves_cursor() const override { return !dumb_terminal_; }
   void write_screen(std::string_view bytes) override;
   WindowSize window_size() override;
@@ -35,19 +47,35 @@ class UnixHost : public Host {
 
   void set_restore_sequence(std::string_view bytes) override;
   void begin() override;
+  void begin_ending() override;
   void end() override;
   void resume() override;
 
- private:
   static constexpr int keys_fd = 0;
   static constexpr int screen_fd = 1;
 
+ private:
+  // While a write waits: the wake pipe and the keys.
+  std::array<int, 2> watched() override;
+  int check_within_ms() override;
+  void check() override;
+
+  KeyRead read_available_keys(std::string& bytes);
   void drain_wake_pipe();
 
   const bool keys_scripted_;
   const bool screen_on_terminal_;
   const bool dumb_terminal_;
+  const int screen_out_;
   bool keys_ended_ = false;
+  bool ending_ = false;
+  // The screen took nothing while a write waited for the break, or the
+  // ending's write (which is then dropped, with every later one) timed out.
+  bool screen_stalled_ = false;
+  bool screen_given_up_ = false;
+  std::string typed_ahead_;             // keys read while a write waited
+  std::int64_t break_seen_at_ms_ = -1;  // by a write that still waits
+  bool writing_screen_ = false;
   TerminalModes keys_modes_{keys_fd};
   TerminalModes screen_modes_{screen_fd};
   int wake_read_ = -1;

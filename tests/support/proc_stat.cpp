@@ -56,6 +56,16 @@ long status_kib(pid_t pid, const std::string& field) {
   return status_number(pid, field);
 }
 
+bool is_stopped(pid_t pid) {
+  try {
+    std::string state;
+    stat_fields(pid) >> state;
+    return state == "T";
+  } catch (const std::runtime_error&) {
+    return false;
+  }
+}
+
 std::string blocked_in(pid_t pid) {
   std::string state;
   stat_fields(pid) >> state;

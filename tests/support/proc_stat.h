@@ -27,6 +27,9 @@ long clock_ticks_per_second();
 // A memory figure of /proc/<pid>/status ("VmHWM", "VmRSS") in KiB.
 long status_kib(pid_t pid, const std::string& field);
 
+// Whether the process is stopped (by SIGTSTP, SIGSTOP, ...); false when it is gone.
+bool is_stopped(pid_t pid);
+
 // The system call a sleeping process waits in ("read", "write", "poll", or its number), or ""
 // when it is not asleep.
 std::string blocked_in(pid_t pid);

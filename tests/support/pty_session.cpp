@@ -17,6 +17,8 @@
 
 namespace suite_testing {
 
+using namespace std::chrono_literals;
+
 namespace {
 
 [[noreturn]] void fail(const std::string& what) {
@@ -215,6 +217,14 @@ std::string termios_difference(const termios& before, const termios& after) {
   compare("ispeed", cfgetispeed(&before), cfgetispeed(&after));
   compare("ospeed", cfgetospeed(&before), cfgetospeed(&after));
   return out.str();
+}
+
+int press_until_exit(PtySession& term) {
+  for (int tries = 0; tries < 30; ++tries) {
+    term.send(" ");
+    if (const int status = term.wait_exit(100ms); status != -1) return status;
+  }
+  return -1;
 }
 
 }  // namespace suite_testing

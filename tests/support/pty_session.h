@@ -120,4 +120,9 @@ class PtySession {
 // or "" when they are the same.
 std::string termios_difference(const termios& before, const termios& after);
 
+// Keeps pressing a key until the program ends, and returns its status (-1 when
+// it does not end): the first keys may fall into the pause before "Hit any
+// key", which does not count them.
+int press_until_exit(PtySession& term);
+
 }  // namespace suite_testing

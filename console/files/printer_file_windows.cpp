@@ -1,0 +1,88 @@
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <thread>
+
+#include "console/core/run_error.h"
+#include "console/files/fd_wait.h"
+#include "console/files/fd_write.h"
+#include "console/files/printer_file.h"
+
+namespace console {
+namespace {
+
+HANDLE handle_of(int fd) {
+  return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+}
+
+// The lock is one byte far past any text: Windows's locks keep others from
+// the bytes they cover, and the text itself must stay readable (an editor
+// showing the printer file) while a print-out is written.
+OVERLAPPED lock_place() {
+  OVERLAPPED place{};
+  place.OffsetHigh = 0x7FFFFFFF;
+  return place;
+}
+
+bool same_file(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
+}
+
+}  // namespace
+
+const char* const printer_file_name = "PRINTER.TXT";
+
+// Append-only writing: every write lands at the end. Others may read, write,
+// rename and remove the file meanwhile, as on Unix.
+int open_printer_file() {
+  const HANDLE handle = ::CreateFileW(L"PRINTER.TXT", GENERIC_READ | FILE_APPEND_DATA,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) raise_run_error(err::device_unavailable);
+  const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+  if (fd < 0) {
+    ::CloseHandle(handle);
+    raise_run_error(err::device_unavailable);
+  }
+  return fd;
+}
+
+bool is_current_printer_file(int fd) {
+  const HANDLE named = ::CreateFileW(L"PRINTER.TXT", FILE_READ_ATTRIBUTES,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, 0, nullptr);
+  if (named == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION open_file{};
+  BY_HANDLE_FILE_INFORMATION named_file{};
+  const bool same = ::GetFileInformationByHandle(handle_of(fd), &open_file) &&
+                    ::GetFileInformationByHandle(named, &named_file) &&
+                    same_file(open_file, named_file);
+  ::CloseHandle(named);
+  return same;
+}
+
+// A print-out holds the lock for milliseconds, so a short poll keeps the wait
+// both prompt and interruptible: the break ends it.
+bool lock_printer_file(int fd, std::chrono::milliseconds patience) {
+  constexpr std::chrono::milliseconds kRetry(2);
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  for (;;) {
+    OVERLAPPED place = lock_place();
+    if (::LockFileEx(handle_of(fd), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                     &place))
+      return true;
+    if (::GetLastError() != ERROR_LOCK_VIOLATION) return true;  // no locks: not shared
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(kRetry);
+    if (WriteWatch* watch = current_write_watch()) watch->check();
+  }
+}
+
+void unlock_printer_file(int fd) {
+  OVERLAPPED place = lock_place();
+  ::UnlockFileEx(handle_of(fd), 0, 1, 0, &place);
+}
+
+}  // namespace console

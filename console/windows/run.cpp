@@ -1,0 +1,48 @@
+// How every program starts on a Windows host. The samples, the guide and the
+// manual pages are beside the program: the folder the zip was unpacked into.
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "console/files/data_file_hint.h"
+#include "console/files/paths.h"
+#include "console/files/windows_api.h"
+#include "console/session/command_line.h"
+#include "console/session/console.h"
+#include "console/windows/windows_host.h"
+
+namespace console {
+namespace {
+
+std::string program_folder() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return ".";
+    if (length < path.size()) return directory_of(narrowed(std::wstring_view(path.data(), length)));
+    path.resize(path.size() * 2);
+  }
+}
+
+}  // namespace
+
+int run(const Program& program, int argc, char** argv) {
+  // The text on standard output and error is the same bytes as on Unix.
+  ::_setmode(::_fileno(stdout), _O_BINARY);
+  ::_setmode(::_fileno(stderr), _O_BINARY);
+  const std::string folder = program_folder();
+  const HelpPlaces places{folder, folder + "\\" + program.command + ".txt"};
+  if (const std::optional<int> status = handle_command_line(program, argc, argv, places))
+    return *status;
+  WindowsHost host;
+  const int status = run_session(host, program);
+  if (!host.missing_data_file().empty())
+    hint_missing_data_file(program.command, host.missing_data_file(), folder);
+  return status;
+}
+
+}  // namespace console

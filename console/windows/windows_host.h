@@ -1,0 +1,77 @@
+// The console on a Windows host: the screen on standard output (drawn in a
+// console with virtual-terminal sequences, as lines where the console has
+// none, or a transcript stream into a pipe or file), keys from standard input
+// (console key records, or scripted bytes from a pipe or file), Ctrl-Break
+// and the closing of the window, and the console's modes.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "console/files/fd_write.h"
+#include "console/session/host.h"
+#include "console/windows/console_modes.h"
+#include "console/windows/key_records.h"
+#include "console/windows/pipe_reader.h"
+
+namespace console {
+
+class WindowsHost : public Host, private WriteWatch {
+ public:
+  WindowsHost();
+  // The same on the given handles (the tests give a console of their own).
+  WindowsHost(HANDLE keys, HANDLE screen);
+  ~WindowsHost() override;
+  WindowsHost(const WindowsHost&) = delete;
+  WindowsHost& operator=(const WindowsHost&) = delete;
+
+  bool screen_is_terminal() const override { return modes_.screen_on_console(); }
+  bool screen_moves_cursor() const override { return screen_takes_sequences_; }
+  void write_screen(std::string_view bytes) override;
+  WindowSize window_size() override;
+
+  bool keys_are_scripted() const override { return !modes_.keys_on_console(); }
+  KeyRead read_keys(std::string& bytes) override;
+  WakeReason wait_for_keys(int timeout_ms) override;
+  HostEvents take_events() override;
+
+  std::int64_t now_ms() override;
+
+  void data_file_missing(const std::string& name) override { missing_data_file_ = name; }
+  // The data file an open did not find, or "": named on standard error after the end.
+  const std::string& missing_data_file() const { return missing_data_file_; }
+
+  void set_restore_sequence(std::string_view bytes) override;
+  void begin() override;
+  void begin_ending() override;
+  void end() override;
+
+ private:
+  // A wait for another program's print-out ends at the break.
+  std::array<int, 2> watched() override { return {-1, -1}; }
+  int check_within_ms() override { return -1; }
+  void check() override;
+
+  void write_console(std::string_view bytes);
+  void write_stream(std::string_view bytes);
+  // Takes the console records waiting, as key bytes and a resize.
+  void read_records();
+  WakeReason wait_for_console(int timeout_ms);
+
+  HANDLE keys_;
+  HANDLE screen_;
+  ConsoleModes modes_;
+  const bool screen_takes_sequences_;
+  HANDLE wake_;  // set by the control handler
+  std::unique_ptr<PipeReader> pipe_;
+  KeyRecordBytes records_{true};
+  std::string waiting_keys_;
+  std::string unwritten_utf8_;  // the start of a character cut by the end of a write
+  bool resized_ = false;
+  WindowSize last_size_{};
+  std::string missing_data_file_;
+};
+
+}  // namespace console
