@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <list>
@@ -49,9 +50,10 @@ const std::string kBackspace = "\x7f";
 
 struct Options {
   double idle_seconds = 10;
-  int keys = 200;      // keys timed for the echo
-  int runs = 200;      // runs of each whole-run timing
-  int passes = 10000;  // solocast passes for the growth
+  int keys = 200;           // keys timed for the echo
+  int runs = 200;           // runs of each whole-run timing
+  int passes = 10000;       // solocast passes for the growth
+  std::string web_figures;  // the browser edition's figures (scripts/web --bench), if any
 };
 
 struct Row {
@@ -151,6 +153,7 @@ class Bench {
   long memory_floor();
   void peaks();
   void growth(bool one_pass_at_a_time);
+  void browser();
 
   Options options_;
   std::list<TempDir> dirs_;
@@ -590,12 +593,54 @@ void Bench::growth(bool one_pass_at_a_time) {
        "<= 4 KiB", "0", growth <= 4});
 }
 
+// ---- The browser edition ------------------------------------------------------------------
+
+// The figures scripts/web --bench wrote, one "name value" a line.
+std::map<std::string, double> read_figures(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) throw std::runtime_error("no browser figures in " + path);
+  std::map<std::string, double> figures;
+  std::string name, value;  // strtod reads "Infinity" too
+  while (in >> name >> value) figures[name] = std::stod(value);
+  return figures;
+}
+
+// The first prompt painted against a painted blank page (a fresh profile for
+// each round, nothing injected during the load), and what a first visit fetches.
+void Bench::browser() {
+  if (options_.web_figures.empty()) {
+    add({"browser: not measured", "bench/run measures it where scripts/web can build", "", "",
+         false});
+    return;
+  }
+  const auto figures = read_figures(options_.web_figures);
+  const auto figure = [&](const std::string& name) {
+    const auto found = figures.find(name);
+    if (found == figures.end()) throw std::runtime_error("no figure " + name);
+    return found->second;
+  };
+  add({"browser: first prompt painted, cold",
+       format("%.2fx a blank page (%.0f / %.0f ms)", figure("coldRatio"), figure("promptMs"),
+              figure("blankMs")),
+       "<= 2x", "1x", figure("coldRatio") <= 2});
+  add({"browser: first prompt painted, repeat load",
+       format("%.2fx a blank page (%.0f / %.0f ms)", figure("againRatio"), figure("promptAgainMs"),
+              figure("blankAgainMs")),
+       "<= 1.5x", "1x", figure("againRatio") <= 1.5});
+  add({"browser: program live, cold / repeat",
+       format("%.0f / %.0f ms", figure("liveMs"), figure("liveAgainMs")), "", "", true});
+  add({"browser: site size", format("%.0f KB gzip (%.0f KB)", figure("gzipKB"), figure("totalKB")),
+       "<= 600 KB gzip", "", figure("gzipKB") <= 600});
+  add({"browser: files fetched twice on a first visit", format("%.0f", figure("fetchedTwice")), "0",
+       "0", figure("fetchedTwice") == 0});
+}
+
 void Bench::run_all() {
   const std::pair<const char*, std::function<void()>> groups[] = {
       {"idle CPU", [this] { idle_cpu(); }},   {"typing", [this] { typing(); }},
       {"scrolling", [this] { scrolling(); }}, {"whole run", [this] { whole_run(); }},
       {"peak memory", [this] { peaks(); }},   {"growth", [this] { growth(false); }},
-      {"growth", [this] { growth(true); }},
+      {"growth", [this] { growth(true); }},   {"browser", [this] { browser(); }},
   };
   for (const auto& [name, measure] : groups) {
     try {
@@ -640,16 +685,21 @@ std::string table(const std::vector<Row>& rows) {
 }
 
 constexpr const char* kUsage =
-    "usage: measure [--idle-seconds S] [--keys N] [--runs N] [--passes N]\n"
+    "usage: measure [--idle-seconds S] [--keys N] [--runs N] [--passes N] [--web-figures FILE]\n"
     "  --idle-seconds  how long each wait is watched (10)\n"
     "  --keys          keys timed for the echo (200)\n"
     "  --runs          runs of each whole-run timing (200)\n"
-    "  --passes        solocast passes for the growth (10000)\n";
+    "  --passes        solocast passes for the growth (10000)\n"
+    "  --web-figures   the browser edition's figures, as scripts/web --bench writes them\n";
 
 std::optional<Options> parse(int argc, char** argv) {
   Options options;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string name = argv[i];
+    if (name == "--web-figures") {
+      options.web_figures = argv[i + 1];
+      continue;
+    }
     const double value = std::stod(argv[i + 1]);
     if (name == "--idle-seconds") {
       options.idle_seconds = value;

@@ -20,7 +20,6 @@ int satkit_wait_for_input(int timeout_ms);
 int satkit_take_break();
 void satkit_file_committed(const char* name);
 void satkit_program_ended(int status);
-void satkit_describe(const char* command, const char* summary);
 }
 
 namespace console {
@@ -72,13 +71,9 @@ class BrowserHost final : public Host {
 
 }  // namespace
 
-// The browser's definition of what every program's main calls. The page
-// passes no command line but "--describe", which asks for the launcher's line.
-int run(const Program& program, int argc, char** argv) {
-  if (argc == 2 && std::string_view(argv[1]) == "--describe") {
-    satkit_describe(program.command, program.summary);
-    return 0;
-  }
+// The browser's definition of what every program's main calls; the page
+// passes no command line.
+int run(const Program& program, int, char**) {
   BrowserHost host;
   const int status = run_session(host, program);
   satkit_program_ended(status);

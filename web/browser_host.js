@@ -29,10 +29,6 @@ mergeInto(LibraryManager.library, {
   satkit_program_ended: function (status) {
     Module.satkitHost.programEnded(status);
   },
-
-  satkit_describe: function (command, summary) {
-    Module.satkitHost.describe(UTF8ToString(command), UTF8ToString(summary));
-  },
 });
 
 // Data files and the printer file are persisted when the console reports them

@@ -1,7 +1,8 @@
 // A static file server for the built site, on 127.0.0.1 only:
 //   node web/serve.mjs build-web/site 8080     (port 0: any free port)
-// The tests start it in-process with serve(folder, 0, pages): `pages` maps a
-// path to HTML served beside the site (a blank page to time loads against).
+// The tests start it in-process with serve(folder, 0, pages, requested):
+// `pages` maps a path to HTML served beside the site (a blank page to time
+// loads against), and `requested(path)` hears of every request.
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { extname, join, normalize, resolve } from 'node:path';
@@ -18,10 +19,11 @@ const TYPES = {
   '.svg': 'image/svg+xml',
 };
 
-export function serve(folder, port, pages = {}) {
+export function serve(folder, port, pages = {}, requested = () => {}) {
   const root = resolve(folder);
   const server = createServer(async (request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://host').pathname);
+    requested(path);
     if (path in pages) {
       response.writeHead(200, { 'Content-Type': TYPES['.html'] }).end(pages[path]);
       return;

@@ -1,7 +1,5 @@
 // The page's one module holds all six programs; main runs the one the page
 // names: `main(["evtcast"])`.
-#include <emscripten.h>
-
 #include <string_view>
 
 // SUITE_PROGRAMS is the build's list of programs, X(evtcast)X(solocast)...;
@@ -24,16 +22,6 @@ constexpr Entry kPrograms[] = {
 };
 
 }  // namespace
-
-// The launcher's list: each program tells the page its name and summary
-// (the browser's console::run answers "--describe" without starting).
-extern "C" EMSCRIPTEN_KEEPALIVE void satkit_describe_programs() {
-  for (const Entry& entry : kPrograms) {
-    char describe[] = "--describe";
-    char* argv[] = {const_cast<char*>(entry.command.data()), describe, nullptr};
-    entry.main(2, argv);
-  }
-}
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;

@@ -1,11 +1,17 @@
 // The page: a launcher of the six programs, the screen (xterm.js at 80 x 25)
-// on which they run, and the Files and Printer panels.
-import { Terminal } from './xterm.mjs';
-import { prepare } from './session.js';
+// on which they run, and the Files and Printer panels. Each program's first
+// screen is in the HTML; the live program takes over its rows once it has
+// drawn them, and the keys typed before then go to it in order. xterm.js is
+// evaluated only after the first screen is painted, so as not to delay it.
+import { prepare, sharedStore } from './session.js';
+import { keyBytes } from './keys.js';
+import { DATA_FILES, PRINTER_FILE, samples } from './storage.js';
 import { FilesPanel } from './files.js';
 import { PrinterPanel } from './printer.js';
 
 const FONT = '16px SatkitMono';
+const SOUND_SETTING = 'satkit-sound';
+const PRESENTED_PATIENCE_MS = 200;  // for a first screen never painted (no program in the address)
 const ENDINGS = {
   0: 'The program ended normally.',
   1: 'The program ended with a fatal error.',
@@ -16,42 +22,60 @@ function element(id) {
   return document.getElementById(id);
 }
 
-function showLauncher(programs) {
-  const list = element('program-list');
-  list.replaceChildren(...programs.map(({ command, summary }) => {
-    const item = document.createElement('li');
-    const link = document.createElement('a');
-    link.href = `#${command}`;
-    link.textContent = command;
-    const text = document.createElement('span');
-    text.textContent = summary;
-    item.append(link, ' ', text);
-    return item;
-  }));
+// The beep: a short tone (unless the sound is turned off, which is kept
+// across visits) and a flash of the screen's frame.
+class Beeper {
+  constructor() {
+    this.tones = 0;
+    this.flashes = 0;
+    this.audio = null;
+    this.setting = element('sound');
+    this.setting.checked = localStorage.getItem(SOUND_SETTING) !== 'off';
+    this.setting.addEventListener('change', () =>
+      localStorage.setItem(SOUND_SETTING, this.setting.checked ? 'on' : 'off'));
+  }
+
+  beep() {
+    const frame = element('frame');
+    frame.classList.remove('beep');
+    void frame.offsetWidth;  // restarts the flash's animation
+    frame.classList.add('beep');
+    ++this.flashes;
+    if (this.setting.checked) this.tone();
+  }
+
+  tone() {
+    this.audio ??= new AudioContext();
+    const oscillator = new OscillatorNode(this.audio, { type: 'square', frequency: 800 });
+    const gain = new GainNode(this.audio, { gain: 0.05 });
+    oscillator.connect(gain).connect(this.audio.destination);
+    oscillator.start();
+    oscillator.stop(this.audio.currentTime + 0.12);
+    ++this.tones;
+  }
 }
 
 class Page {
   constructor(term, prepared) {
     this.term = term;
     this.prepared = prepared;  // the first run's instance, made while the page loads
-    this.programs = prepared.programs;
+    this.programs = [...document.querySelectorAll('#program-list a')].map((link) => link.hash.slice(1));
     this.session = prepared;
     this.program = null;
-    this.files = new FilesPanel(() => this.folder());
-    this.printer = new PrinterPanel(() => this.folder(), prepared.module);
-  }
-
-  // The folder of the running program, else that of the last instance, loaded
-  // again for what other runs stored since.
-  async folder() {
-    const { folder } = this.session;
-    if (this.session.status !== null || this.session === this.prepared) await folder.load();
-    return folder;
+    this.store = sharedStore();
+    this.files = new FilesPanel(this.store, samples(prepared.module));
+    this.printer = new PrinterPanel(this.store, prepared.module);
+    this.beeper = new Beeper();
+    this.firstScreen = firstScreenPresented();
+    this.store.onChange((name) => {
+      if (name === PRINTER_FILE) this.printer.refresh();
+      if (DATA_FILES.includes(name)) this.files.refresh();
+    });
   }
 
   route() {
     const command = location.hash.slice(1);
-    if (this.programs.some((program) => program.command === command)) this.run(command);
+    if (this.programs.includes(command)) this.run(command);
     else this.showLauncher();
   }
 
@@ -62,6 +86,18 @@ class Page {
     document.title = 'satkit';
   }
 
+  // The program's first screen from the HTML until the live one is drawn.
+  showFirstScreen(command) {
+    for (const screen of document.querySelectorAll('.first-screen')) screen.hidden = screen.dataset.program !== command;
+    element('terminal').classList.remove('live');
+  }
+
+  goLive() {
+    performance.mark('satkit-live');  // for the load-time figures
+    element('terminal').classList.add('live');
+    this.term.focus();
+  }
+
   async run(command) {
     this.program = command;
     element('launcher').hidden = true;
@@ -69,16 +105,17 @@ class Page {
     element('ending').hidden = true;
     element('break-button').disabled = false;
     document.title = `${command} - satkit`;
-    this.session.abandon();
+    this.showFirstScreen(command);
+    if (this.session !== this.prepared) this.session.abandon();
     this.term.reset();
-    this.term.focus();
     const ready = this.prepared ? Promise.resolve(this.prepared) : prepare();
     this.prepared = null;
     const session = await ready;
+    if (this.program !== command) return;  // another choice was made meanwhile
     this.session = session;
     session.term = this.term;
     session.onEnded = (status) => this.ended(session, status);
-    if (this.program !== command) return;  // another choice was made meanwhile
+    Promise.all([session.whenDrawn, this.firstScreen]).then(() => this.session === session && this.goLive());
     session.module.callMain([command]);
   }
 
@@ -88,18 +125,126 @@ class Page {
     element('ending').hidden = false;
     element('break-button').disabled = true;
     element('run-again').focus();
-    this.printer.refresh();
-    this.files.refresh();
+  }
+
+  running() {
+    return !element('console').hidden && this.session.status === null;
   }
 
   typed(text) {
-    if (this.session.term) this.session.typed(text);
+    if (text && !element('console').hidden) this.session.typed(text);
+  }
+
+  requestBreak() {
+    this.session.requestBreak();
+    this.term.focus();
+  }
+
+  // Back to the screen after a click on a panel's button, so that the
+  // program keeps the keys; a key press on the button leaves the focus there.
+  refocus(event) {
+    if (event.detail > 0 && this.running()) this.term.focus();
   }
 }
 
+// Keys the page takes before xterm.js sees them: Shift-Tab leaves the
+// screen for the controls beside it, and Ctrl-C copies selected text (as
+// Ctrl-Shift-C does) instead of being the break key.
+function pageKeys(term) {
+  return (event) => {
+    if (event.type !== 'keydown') return true;
+    if (event.key === 'Tab' && event.shiftKey) {
+      event.preventDefault();
+      (element('break-button').disabled ? element('run-again') : element('break-button')).focus();
+      return false;
+    }
+    const copyKey = event.ctrlKey && event.key.toLowerCase() === 'c';
+    if (copyKey && (event.shiftKey || term.hasSelection())) {
+      event.preventDefault();
+      // A browser that refuses the clipboard copies nothing, as a terminal
+      // without one would.
+      if (term.hasSelection()) navigator.clipboard.writeText(term.getSelection()).catch(() => {});
+      term.clearSelection();
+      return false;
+    }
+    return true;
+  };
+}
+
+// Text that comes without key events (dictation, emoji and character
+// pickers, some on-screen keyboards), which xterm.js leaves alone in its
+// screen reader mode; keys held down are xterm.js's own.
+function takeInsertedText(term, page) {
+  let keysDown = 0;
+  term.textarea.addEventListener('keydown', () => ++keysDown);
+  term.textarea.addEventListener('keyup', () => (keysDown = Math.max(0, keysDown - 1)));
+  term.textarea.addEventListener('input', (event) => {
+    if (event.inputType !== 'insertText' || !event.data || keysDown) return;
+    page.typed(event.data);
+    term.textarea.value = '';
+  });
+}
+
+function bindTouchKeys(page) {
+  for (const button of document.querySelectorAll('#touch-keys button')) {
+    // The screen keeps the focus, and the system keyboard stays up.
+    button.addEventListener('pointerdown', (event) => event.preventDefault());
+    button.addEventListener('click', () => {
+      if (button.dataset.key === 'Break') page.requestBreak();
+      else page.typed(keyBytes(button.dataset.key));
+    });
+  }
+}
+
+// The screen's font size is the page's (style.css fits 80 columns in the
+// width there is); xterm.js follows it as the width changes.
+function fitScreen(term) {
+  const fit = () => {
+    const size = parseFloat(getComputedStyle(element('terminal')).fontSize);
+    if (size && term.options.fontSize !== size) term.options.fontSize = size;
+  };
+  new ResizeObserver(fit).observe(document.querySelector('main'));
+  fit();
+}
+
+// xterm.js's style sheet, which the first screen does not wait for.
+function xtermStyle() {
+  const link = document.createElement('link');
+  link.rel = 'stylesheet';
+  link.href = 'xterm.css';
+  document.head.append(link);
+  return new Promise((done, fail) => {
+    link.onload = done;
+    link.onerror = () => fail(new Error('xterm.css did not load'));
+  });
+}
+
+// Resolves once the page's first screen has been presented (its element
+// timing, where the browser reports it; a frame elsewhere), so that the live
+// screen never replaces it unseen.
+function firstScreenPresented() {
+  if (!PerformanceObserver.supportedEntryTypes?.includes('element')) return afterFirstPaint();
+  return new Promise((done) => {
+    const timeout = setTimeout(done, PRESENTED_PATIENCE_MS);
+    new PerformanceObserver((entries, observer) => {
+      clearTimeout(timeout);
+      observer.disconnect();
+      done();
+    }).observe({ type: 'element', buffered: true });
+  });
+}
+
+function afterFirstPaint() {
+  return new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
+}
+
 async function start() {
+  const early = self.satkitEarlyKeys;
   const prepared = self.satkitPrepared ?? prepare();
+  // The first screen is painted in its font before xterm.js takes the main thread.
   await document.fonts.load(FONT);
+  await afterFirstPaint();
+  const [{ Terminal }] = await Promise.all([import('./xterm.mjs'), xtermStyle()]);
   const term = new Terminal({
     cols: 80,
     rows: 25,
@@ -111,17 +256,25 @@ async function start() {
     theme: { background: '#101010', foreground: '#c0c0c0', cursor: '#c0c0c0' },
   });
   term.open(element('terminal'));
+  fitScreen(term);
   const page = new Page(term, await prepared);
-  showLauncher(page.programs);
+  early.take = (event) => page.typed(keyBytes(event.key, event.ctrlKey));
+  term.attachCustomKeyEventHandler(pageKeys(term));
   term.onData((text) => page.typed(text));
-  element('break-button').addEventListener('click', () => {
-    page.session.requestBreak();
-    term.focus();
-  });
+  term.onBell(() => page.beeper.beep());
+  takeInsertedText(term, page);
+  bindTouchKeys(page);
+  element('frame').addEventListener('click', () => page.running() && term.focus());
+  for (const toggle of ['files-toggle', 'printer-toggle']) {
+    element(toggle).addEventListener('click', (event) => page.refocus(event));
+  }
+  element('break-button').addEventListener('click', () => page.requestBreak());
   element('run-again').addEventListener('click', () => page.run(page.program));
   window.addEventListener('hashchange', () => page.route());
   page.route();
-  window.satkit = { term, page };
+  early.queued.splice(0).forEach(early.take);
+  window.satkit = { term, page, store: page.store };
+  // The worker caches the site once the page has loaded it.
   if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js');
   // The data files must outlive the browser's clean-ups of storage it may evict.
   navigator.storage?.persist?.();

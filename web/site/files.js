@@ -13,8 +13,9 @@ function button(text, action) {
 }
 
 export class FilesPanel {
-  constructor(folder) {
-    this.folder = folder;
+  constructor(store, samples) {
+    this.store = store;
+    this.samples = samples;
     this.panel = document.getElementById('files-panel');
     this.rows = document.getElementById('file-rows');
     bindToggle('files-toggle', this.panel, () => this.refresh());
@@ -22,40 +23,31 @@ export class FilesPanel {
 
   async refresh() {
     if (this.panel.hidden) return;
-    const folder = await this.folder();
-    this.rows.replaceChildren(...DATA_FILES.map((name) => this.row(folder, name)));
+    await this.store.ready;
+    this.rows.replaceChildren(...DATA_FILES.map((name) => this.row(name)));
   }
 
-  row(folder, name) {
+  row(name) {
     const row = document.createElement('tr');
     row.dataset.file = name;
     const title = document.createElement('th');
     title.textContent = name;
     const size = document.createElement('td');
-    size.textContent = `${folder.read(name).length} bytes`;
+    size.textContent = `${this.store.read(name).length} bytes`;
     const upload = document.createElement('input');
     upload.type = 'file';
     upload.hidden = true;
     upload.addEventListener('change', () => this.replace(name, upload.files[0]));
     const actions = document.createElement('td');
     actions.append(
-        button('Download', () => download(name, folder.read(name))),
+        button('Download', () => download(name, this.store.read(name))),
         button('Upload…', () => upload.click()), upload,
-        button('Reset to sample', () => this.change(name, () => folder.sample(name))));
+        button('Reset to sample', () => this.store.write(name, this.samples[name])));
     row.append(title, size, actions);
     return row;
   }
 
   async replace(name, file) {
-    if (!file) return;
-    const bytes = new Uint8Array(await file.arrayBuffer());
-    await this.change(name, () => bytes);
-  }
-
-  async change(name, content) {
-    const folder = await this.folder();
-    folder.replace(name, content());
-    await folder.store();
-    this.refresh();
+    if (file) await this.store.write(name, new Uint8Array(await file.arrayBuffer()));
   }
 }

@@ -2,7 +2,7 @@
 // lptpdf (66 lines a page, double width, overprinting, code page 437), with
 // Download, Print (one sheet per printed page) and Tear off, which empties
 // LPT1 so that the next print-out starts a new stack of paper.
-// (Emptied in place, so a program that has the printer open goes on appending.)
+// The panel follows LPT1 as it grows.
 import { bindToggle, download } from './panel.js';
 import { PRINTER_FILE } from './storage.js';
 
@@ -36,14 +36,14 @@ function sheetHtml(page) {
 }
 
 export class PrinterPanel {
-  constructor(folder, layoutModule) {
-    this.folder = folder;
+  constructor(store, layoutModule) {
+    this.store = store;
     this.layoutModule = layoutModule;
     this.panel = document.getElementById('printer-panel');
     this.paper = document.getElementById('paper');
     bindToggle('printer-toggle', this.panel, () => this.refresh());
     document.getElementById('printer-download').addEventListener('click', async () =>
-      download(PRINTER_FILE, (await this.folder()).read(PRINTER_FILE)));
+      download(PRINTER_FILE, await this.printed()));
     document.getElementById('printer-print').addEventListener('click', () => this.print());
     document.getElementById('printer-tear-off').addEventListener('click', () => this.tearOff());
   }
@@ -61,7 +61,7 @@ export class PrinterPanel {
 
   async refresh() {
     if (this.panel.hidden) return;
-    const bytes = (await this.folder()).read(PRINTER_FILE);
+    const bytes = await this.printed();
     this.paper.innerHTML = bytes.length ? this.pages(bytes).map(sheetHtml).join('') : '';
   }
 
@@ -71,10 +71,13 @@ export class PrinterPanel {
     window.print();
   }
 
-  async tearOff() {
-    const folder = await this.folder();
-    folder.empty(PRINTER_FILE);
-    await folder.store();
-    this.refresh();
+  async printed() {
+    await this.store.ready;
+    return this.store.read(PRINTER_FILE);
+  }
+
+  // The stored LPT1 emptied; a program printing meanwhile appends to it.
+  tearOff() {
+    return this.store.write(PRINTER_FILE, new Uint8Array());
   }
 }

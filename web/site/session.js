@@ -2,7 +2,7 @@
 // that carries keys in and screen bytes out of the program, which sleeps
 // (Asyncify) whenever it waits for a key.
 import createSatkit from './satkit.mjs';
-import { Folder } from './storage.js';
+import { Folder, Store, samples } from './storage.js';
 
 const compiled = self.satkitWasm ?? WebAssembly.compileStreaming(fetch('satkit.wasm'));
 const encoder = new TextEncoder();
@@ -23,7 +23,6 @@ export class Session {
   constructor() {
     this.term = null;
     this.onEnded = null;
-    this.programs = [];
     this.keys = [];
     this.breakRequested = false;
     this.wakeUp = null;
@@ -32,12 +31,24 @@ export class Session {
     this.writesPending = 0;
     this.status = null;
     this.folder = null;
+    this.abandoned = false;
+    this.loadingFiles = false;  // the first wait, until the stored files are in
+    this.drawn = null;  // resolved when the program first waits with its screen drawn
+    this.whenDrawn = new Promise((resolve) => (this.drawn = resolve));
   }
 
   writeScreen(bytes) {
     if (!this.term) return;
     ++this.writesPending;
-    this.term.write(bytes, () => --this.writesPending);
+    this.term.write(bytes, () => {
+      --this.writesPending;
+      this.noteDrawn();
+    });
+  }
+
+  noteDrawn() {
+    const waiting = this.wakeUp || this.loadingFiles || this.status !== null;
+    if (waiting && !this.writesPending) this.drawn();
   }
 
   takeKeys(capacity) {
@@ -52,12 +63,25 @@ export class Session {
 
   // The program sleeps here until a key, the Break button or the timeout
   // (0 keys, 1 timeout, 2 an event).
+  // The first wait also waits for the stored files, which the program reads
+  // only after its first screen.
   waitForInput(timeoutMs, wakeUp) {
+    if (this.abandoned) return undefined;
+    if (!this.folder.loaded) {
+      this.loadingFiles = true;
+      this.noteDrawn();
+      return this.folder.load().then(() => {
+        this.loadingFiles = false;
+        this.waitForInput(timeoutMs, wakeUp);
+      });
+    }
     if (this.keys.length) return wakeUp(0);
     if (this.breakRequested) return wakeUp(2);
     this.wakeUp = wakeUp;
     this.waitingForever = timeoutMs < 0;
     if (timeoutMs >= 0) this.timer = setTimeout(() => this.resume(1), timeoutMs);
+    this.noteDrawn();
+    return undefined;
   }
 
   resume(reason) {
@@ -72,6 +96,7 @@ export class Session {
   // A program left for another sleeps for good: no timer wakes it, and it
   // draws nothing more.
   abandon() {
+    this.abandoned = true;
     clearTimeout(this.timer);
     this.wakeUp = null;
     this.term = null;
@@ -89,17 +114,14 @@ export class Session {
     this.resume(2);
   }
 
-  fileCommitted() {
-    this.folder.store();
+  fileCommitted(name) {
+    this.folder.committed(name);
   }
 
   programEnded(status) {
     this.status = status;
+    this.noteDrawn();
     this.onEnded(status);
-  }
-
-  describe(command, summary) {
-    this.programs.push({ command, summary });
   }
 
   // Nothing left to do until the user types: the program waits for a key
@@ -110,13 +132,20 @@ export class Session {
   }
 }
 
-// A module instance with its folder loaded, ready to run a program; it also
-// gives the launcher's lines, from the programs themselves.
-export async function prepare() {
-  const session = new Session();
-  session.module = await instantiate(session);
-  session.module._satkit_describe_programs();
-  session.folder = await Folder.open(session.module);
-  return session;
+let store = null;
+
+// This tab's stored files, opened with the first instance (its samples seed a
+// new browser's folder) but never awaited before a program starts.
+export function sharedStore() {
+  return store;
 }
 
+// A module instance with its in-memory folder, ready to run a program.
+export async function prepare() {
+  const session = new Session();
+  const module = instantiate(session);
+  store ??= new Store(module.then(samples));
+  session.module = await module;
+  session.folder = new Folder(session.module, store);
+  return session;
+}

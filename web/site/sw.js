@@ -1,10 +1,25 @@
 // Keeps the site for use offline: every file is cached when the worker is
-// installed, and served from the cache of this build.
+// installed, and served from the cache of this build; the page is kept under
+// its folder's address too. On a first visit the files the page has just
+// loaded are taken from the browser's HTTP cache, so that each is fetched
+// once; a new build's worker asks the server again, as the HTTP cache may
+// still hold the files of the build before.
 const BUILD = '@BUILD@';
 const FILES = @FILES@;
 
+async function precache() {
+  const firstVisit = (await caches.keys()).length === 0;
+  const cache = await caches.open(BUILD);
+  await Promise.all(FILES.map(async (name) => {
+    const response = await fetch(new Request(name, { cache: firstVisit ? 'force-cache' : 'no-cache' }));
+    if (!response.ok) throw new Error(`${name}: ${response.status}`);
+    if (name === 'index.html') await cache.put('./', response.clone());
+    await cache.put(name, response);
+  }));
+}
+
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(BUILD).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));
+  event.waitUntil(precache().then(() => self.skipWaiting()));
 });
 
 self.addEventListener('activate', (event) => {

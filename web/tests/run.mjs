@@ -4,8 +4,9 @@
 // give the screens the page must show.
 //
 //   node web/tests/run.mjs [--screenshot PATH] [--figures] [NAME-FILTER]
+//   node web/tests/run.mjs --bench FILE     the load and size figures alone, into FILE
 import { execFile } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -20,6 +21,8 @@ const WEB_ROWS = join(ROOT, 'build-web/native/web_rows');
 const SAMPLE_EVTCAST = readFileSync(join(ROOT, 'samples/EVTCAST.DAT'), 'latin1');
 const CHROMIUM = process.env.CHROMIUM ?? '/usr/bin/chromium';
 const FRAME_MS = 1000 / 60;
+// The page the load times are measured against: one line of text, painted.
+const BLANK_PAGES = { '/blank.html': '<!doctype html><title>blank</title><p>blank</p>' };
 const ENDINGS = {
   normal: 'The program ended normally.',
   fatal: 'The program ended with a fatal error.',
@@ -34,6 +37,10 @@ const option = (name, count) => {
 };
 const screenshotPath = option('--screenshot', 1)?.[1];
 const figuresWanted = option('--figures', 0) !== undefined;
+// The benchmark's figures alone, written to a file as lines of "name value".
+const benchFile = option('--bench', 1)?.[1];
+const LOAD_SETTLE_MS = 1000;
+const LOAD_ROUNDS = 10;
 const filter = args[0] ?? '';
 
 // ---- The native reference ---------------------------------------------------
@@ -73,10 +80,12 @@ async function runNative(program, steps, { files = {}, keep = [] } = {}) {
 
 let browser;
 let origin;
+const requests = [];  // every path the server was asked for, in order
 
-async function newPage() {
-  const context = await browser.newContext({ acceptDownloads: true, serviceWorkers: 'block' });
+async function newPage(options = {}) {
+  const context = await browser.newContext({ acceptDownloads: true, serviceWorkers: 'block', ...options });
   const page = await context.newPage();
+  page.setDefaultTimeout(5000);  // a failing test fails quickly
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   page.errors = errors;
@@ -96,6 +105,7 @@ async function type(page, steps) {
   for (const step of steps) {
     if (step === BREAK_BUTTON) await page.click('#break-button');
     else if (step.press) await page.keyboard.press(step.press);
+    else if (step.tap) await page.tap(`#touch-keys [data-key="${step.tap}"]`);
     else await page.evaluate((keys) => window.satkit.term.input(keys, true), step);
     await settled(page);
   }
@@ -168,8 +178,9 @@ async function performanceMetrics(page) {
 
 const tests = [];
 const figures = {};
-function test(name, body) {
-  tests.push({ name, body });
+// `options` are those of the test page's browser context (its viewport).
+function test(name, body, options = {}) {
+  tests.push({ name, body, options });
 }
 
 for (const screen of SCREEN_CASES) {
@@ -243,11 +254,7 @@ test('printing gives one sheet of paper per printed page', async (page) => {
   const stream = `${'LINE\r\n'.repeat(70)}\fLAST\r\n`;
   await page.goto(`${origin}/index.html`);
   await page.waitForSelector('#program-list li');
-  await page.evaluate(async (bytes) => {
-    const { folder } = window.satkit.page.session;
-    folder.replace('LPT1', new TextEncoder().encode(bytes));
-    await folder.store();
-  }, stream);
+  await page.evaluate((bytes) => window.satkit.store.write('LPT1', new TextEncoder().encode(bytes)), stream);
   await page.click('#printer-toggle');
   await page.waitForSelector('#paper .sheet');
   const lines = await page.$$eval('#paper .sheet', (sheets) => sheets.map((sheet) => sheet.querySelectorAll('.line').length));
@@ -344,6 +351,293 @@ test('the page works offline once loaded', async () => {
   }
 });
 
+// ---- Many tabs ------------------------------------------------------------------
+
+async function downloadedFile(page, name) {
+  if (name === 'LPT1') {
+    await page.click('#printer-toggle');
+    return downloadFile(page, '#printer-download');
+  }
+  await page.click('#files-toggle');
+  return downloadFile(page, `#file-rows tr[data-file="${name}"] button:text("Download")`);
+}
+
+test('two tabs keep each other\'s files: a run stores only what it wrote, print-outs add up', async (page) => {
+  const context = page.context();
+  const solocastSteps = [' ', 'N\r', '165\r2000\r', 'P'];
+  const evtcastSteps = [' ', '2\r', '5\r', '1999\r'];
+  const solocast = nativeRun('solocast', solocastSteps, { keep: ['LPT1'] });
+  const evtcast = nativeRun('evtcast', evtcastSteps, { keep: ['EVTCAST.DAT', 'LPT1'] });
+  const launcher = await context.newPage();
+  await launcher.goto(`${origin}/index.html`);
+  await launcher.click('#files-toggle');
+  await open(page, 'solocast');
+  await type(page, solocastSteps.slice(0, -1));
+  const other = await context.newPage();
+  await open(other, 'evtcast');
+  await type(other, evtcastSteps);
+  await other.evaluate(() => window.satkit.page.session.folder.stored());
+  await type(page, solocastSteps.slice(-1));
+  await page.evaluate(() => window.satkit.page.session.folder.stored());
+  const { kept: evtcastFiles } = await evtcast;
+  const settings = evtcastFiles['EVTCAST.DAT'];
+  await launcher.waitForSelector(`#file-rows tr[data-file="EVTCAST.DAT"] td:text("${settings.length} bytes")`);
+  const fresh = await context.newPage();
+  await fresh.goto(`${origin}/index.html`);
+  expectSameBytes(await downloadedFile(fresh, 'EVTCAST.DAT'), settings, 'EVTCAST.DAT');
+  expectSameBytes(await downloadedFile(fresh, 'LPT1'),
+      Buffer.concat([evtcastFiles.LPT1, (await solocast).kept.LPT1]), 'LPT1');
+});
+
+test('the files the page\'s first version stored are taken over', async (page) => {
+  const steps = [' '];
+  const native = nativeRun('solocast', steps, { files: { 'PHASE.DAT': '12\r\n' } });
+  await page.goto(`${origin}/blank.html`);
+  await page.evaluate(() => new Promise((done, fail) => {
+    const opening = indexedDB.open('/satkit', 21);
+    opening.onupgradeneeded = () => opening.result.createObjectStore('FILE_DATA');
+    opening.onsuccess = () => {
+      const tx = opening.result.transaction('FILE_DATA', 'readwrite');
+      tx.objectStore('FILE_DATA').put({ timestamp: new Date(), mode: 33206,
+        contents: new TextEncoder().encode('12\r\n') }, '/satkit/PHASE.DAT');
+      tx.oncomplete = () => done(opening.result.close());
+      tx.onerror = () => fail(tx.error);
+    };
+  }));
+  await open(page, 'solocast');
+  await type(page, steps);
+  await expectScreen(page, native, 'solocast');
+});
+
+// ---- The first screen ------------------------------------------------------------
+
+const PROGRAMS = ['evtcast', 'solocast', 'timekit', 'stampcnv', 'feedz', 'driftfix'];
+
+test('every program\'s first screen and the launcher are in the page, shown before any script', async (page) => {
+  const natives = PROGRAMS.map((program) => nativeRun(program, []));
+  // No module ever loads: what shows is the HTML alone.
+  await page.route(/\.m?js$/, (route) => route.abort());
+  await page.goto(`${origin}/index.html`);
+  const programs = await page.$$eval('#program-list li a', (links) => links.map((link) => link.textContent));
+  expectEqual(programs, PROGRAMS, 'the launcher\'s programs');
+  for (const [i, program] of PROGRAMS.entries()) {
+    await page.goto(`${origin}/index.html#${program}`);
+    await page.reload();
+    const shown = await page.$eval('.first-screen:not([hidden])', (screen) =>
+      [screen.dataset.program, screen.textContent.split('\n').map((row) => row.trimEnd())]);
+    expectEqual(shown, [program, (await natives[i]).rows], `${program}'s first screen`);
+  }
+});
+
+test('keys typed while the page loads reach the program in order', async (page) => {
+  const steps = ['14.29\x7f963\r10\r'];
+  const native = nativeRun('driftfix', steps);
+  // xterm.js comes late, so the keys are typed on the page's first screen.
+  await page.route('**/xterm.mjs', async (route) => {
+    await new Promise((done) => setTimeout(done, 400));
+    await route.continue();
+  });
+  await page.goto(`${origin}/index.html#driftfix`, { waitUntil: 'commit' });
+  await page.waitForSelector('.first-screen[data-program="driftfix"]:not([hidden])');
+  await page.keyboard.type('14.29');
+  await page.keyboard.press('Backspace');
+  await page.keyboard.type('963');
+  await page.keyboard.press('Enter');
+  await page.keyboard.type('10');
+  await page.keyboard.press('Enter');
+  expect(await page.evaluate(() => !window.satkit), 'the keys were typed after the program was live');
+  await settled(page);
+  await expectScreen(page, native, 'driftfix');
+});
+
+test('a first visit fetches each file of the site once', async () => {
+  const context = await browser.newContext();
+  try {
+    const page = await context.newPage();
+    requests.length = 0;
+    await page.goto(`${origin}/index.html#driftfix`);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.waitForFunction(() => navigator.serviceWorker.controller);
+    const counts = {};
+    for (const path of requests) counts[path] = (counts[path] ?? 0) + 1;
+    const twice = Object.entries(counts).filter(([, count]) => count > 1);
+    expectEqual(twice, [], 'files fetched more than once');
+    expectEqual(Object.keys(counts).sort(), ['/index.html', ...readdirSync(SITE).map((name) => `/${name}`)]
+        .filter((path, i, all) => all.indexOf(path) === i).sort(), 'files fetched');
+  } finally {
+    await context.close();
+  }
+});
+
+// ---- Phones, tablets, narrow windows ----------------------------------------------
+
+const VIEWPORTS = [
+  { name: 'a 600 px window', options: { viewport: { width: 600, height: 700 } } },
+  { name: 'a phone in portrait', portrait: true, touch: true,
+    options: { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true, deviceScaleFactor: 3 } },
+  { name: 'a phone in landscape', touch: true,
+    options: { viewport: { width: 844, height: 390 }, isMobile: true, hasTouch: true, deviceScaleFactor: 3 } },
+];
+
+function layout(page) {
+  return page.evaluate(() => {
+    const screen = document.querySelector('.xterm-screen').getBoundingClientRect();
+    const shown = (id) => (document.getElementById(id)?.getClientRects().length ?? 0) > 0;
+    return {
+      fits: screen.left >= 0 && screen.right <= innerWidth && document.documentElement.scrollWidth <= innerWidth,
+      turnHint: shown('turn-hint'),
+      touchKeys: shown('touch-keys'),
+      zoomable: !/user-scalable\s*=\s*(no|0)|maximum-scale\s*=\s*1(\.0*)?\b/.test(document.querySelector('meta[name=viewport]').content),
+    };
+  });
+}
+
+const tap = (key, bytes) => ({ tap: key, bytes });
+const TOUCH_CASES = [
+  { name: 'edit an answer', ending: null, steps: ['14.29', tap('Escape', '\x1b'), '7', tap('ArrowLeft', '\x1b[D'),
+    tap('Home', '\x1b[H'), '1', tap('Insert', '\x1b[2~'), '2', tap('End', '\x1b[F'), tap('Delete', '\x1b[3~'),
+    tap('ArrowRight', '\x1b[C')] },
+  { name: 'beep, give the answer and break', ending: ENDINGS.break, steps: ['1', tap('ArrowUp', '\x1b[A'),
+    tap('ArrowDown', '\x1b[B'), tap('Enter', '\r'), tap('Break', '\x03'), ' '] },
+];
+
+for (const { name, options, portrait = false, touch = false } of VIEWPORTS) {
+  test(`on ${name} the 80 columns fit, pinch zoom is allowed, the hint and the touch keys as fit`, async (page) => {
+    await open(page, 'driftfix');
+    expectEqual(await layout(page), { fits: true, turnHint: portrait, touchKeys: touch, zoomable: true }, 'the layout');
+  }, options);
+  for (const touchCase of touch ? TOUCH_CASES : []) {
+    test(`on ${name} a tap gives the screen the keys, and the touch keys ${touchCase.name}`, async (page) => {
+      const native = nativeRun('driftfix', touchCase.steps);
+      await open(page, 'driftfix');
+      await page.tap('#frame');
+      expect(await page.evaluate(() => document.activeElement === window.satkit.term.textarea),
+          'a tap on the screen gives it the keys');
+      await type(page, touchCase.steps);
+      await expectScreen(page, native, 'driftfix');
+      expectEqual(await ending(page), touchCase.ending, 'endings');
+    }, options);
+  }
+  // Each program's first key script again at this size.
+  for (const screen of PROGRAMS.map((program) => SCREEN_CASES.find((c) => c.program === program))) {
+    test(`same screen as the terminal on ${name}: ${screen.program}, ${screen.name}`, async (page) => {
+      const native = nativeRun(screen.program, screen.steps);
+      await open(page, screen.program);
+      await type(page, screen.steps);
+      await expectScreen(page, native, screen.program);
+      expect((await layout(page)).fits, 'the screen fits');
+    }, options);
+  }
+}
+
+// ---- Keyboard, copy, signals ------------------------------------------------------
+
+test('Ctrl-C copies the selected text and clears the selection; Ctrl-Shift-C copies too', async (page) => {
+  await page.context().grantPermissions(['clipboard-read', 'clipboard-write'], { origin });
+  const native = nativeRun('driftfix', ['14.2963']);
+  await open(page, 'driftfix');
+  await type(page, ['14.2963']);
+  const clipboard = () => page.evaluate(() => navigator.clipboard.readText());
+  const selected = async (row, from, to) => {
+    await page.evaluate(([r, f, t]) => window.satkit.term.select(f, r, t - f), [row, from, to]);
+  };
+  await selected(0, 0, 13);
+  await page.keyboard.press('Control+C');
+  expectEqual(await clipboard(), 'MEAN MOTION C', 'copied with Ctrl-C');
+  expect(!(await page.evaluate(() => window.satkit.term.hasSelection())), 'the selection is cleared');
+  await selected(2, 0, 8);
+  await page.keyboard.press('Control+Shift+C');
+  expectEqual(await clipboard(), 'STARTING', 'copied with Ctrl-Shift-C');
+  await settled(page);
+  expectEqual(await ending(page), null, 'endings');
+  await expectScreen(page, native, 'driftfix');
+});
+
+async function focused(page) {
+  return page.evaluate(() => {
+    const active = document.activeElement;
+    if (active === window.satkit.term.textarea) return 'screen';
+    return active.id || `${active.closest('[id]')?.id ?? active.tagName} ${active.textContent}`;
+  });
+}
+
+test('Shift-Tab leaves the screen, Tab reaches every control, a click gives the screen the keys', async (page) => {
+  await open(page, 'driftfix');
+  for (const toggle of ['#files-toggle', '#printer-toggle']) {
+    await page.click(toggle);
+    expectEqual(await focused(page), 'screen', `focus after a click on ${toggle}`);
+  }
+  await page.waitForSelector('#file-rows tr');
+  await page.keyboard.press('Shift+Tab');
+  const order = [await focused(page)];
+  for (let i = 0; i < 30 && order.at(-1) !== 'screen'; ++i) {
+    await page.keyboard.press('Tab');
+    order.push(await focused(page));
+  }
+  const controls = await page.$$eval('button:not([disabled]), input:not([hidden])', (all) =>
+    all.filter((control) => control.getClientRects().length)
+        .map((control) => control.id || `${control.closest('[id]').id} ${control.textContent}`));
+  const missed = controls.filter((control) => !order.includes(control));
+  expectEqual(missed, [], `controls Tab does not reach (order: ${order.join(', ')})`);
+  expectEqual(order[0], 'break-button', 'the control Shift-Tab goes to');
+  await page.focus('#sound');
+  await page.mouse.click(...await page.$eval('#frame', (frame) => {
+    const box = frame.getBoundingClientRect();
+    return [box.left + 2, box.top + 2];
+  }));
+  expectEqual(await focused(page), 'screen', 'focus after a click on the screen\'s frame');
+  await page.keyboard.press('Shift+Tab');
+  await type(page, [{ press: 'Enter' }, ' ']);
+  expectEqual(await ending(page), ENDINGS.break, 'endings after Enter on the Break button');
+});
+
+test('text entered without key events reaches the program', async (page) => {
+  const native = nativeRun('driftfix', ['1é', '2']);
+  await open(page, 'driftfix');
+  await page.keyboard.insertText('1é');
+  await settled(page);
+  await page.keyboard.press('2');
+  await settled(page);
+  await expectScreen(page, native, 'driftfix');
+});
+
+test('the beep is a tone and a flash of the frame; the sound can be turned off for good', async (page) => {
+  await open(page, 'driftfix');
+  const beeps = () => page.evaluate(() => {
+    const { tones, flashes } = window.satkit.page.beeper;
+    return { tones, flashes, flashing: document.getElementById('frame').classList.contains('beep') };
+  });
+  await page.keyboard.press('ArrowUp');
+  await settled(page);
+  expectEqual(await beeps(), { tones: 1, flashes: 1, flashing: true }, 'beeps after Up');
+  await page.click('#sound');
+  await page.click('#frame');
+  await page.keyboard.press('Control+G');
+  await settled(page);
+  expectEqual(await beeps(), { tones: 1, flashes: 2, flashing: true }, 'beeps after Ctrl-G without sound');
+  await page.reload();
+  await settled(page);
+  expectEqual(await page.isChecked('#sound'), false, 'the sound setting after a reload');
+});
+
+test('the printer panel follows LPT1 while it is open', async (page) => {
+  const steps = ['1\r', '1,0,1\r', 'y'];
+  const native = nativeRun('stampcnv', steps, { keep: ['LPT1'] });
+  await open(page, 'stampcnv');
+  await page.click('#printer-toggle');
+  await type(page, steps);
+  await page.waitForSelector('#paper .sheet');
+  expectEqual(await printerLines(page), lpt1Lines((await native).kept.LPT1), 'printer lines');
+});
+
+test('a line of help beside the screen says which keys do what', async (page) => {
+  await open(page, 'driftfix');
+  const help = await page.$eval('#help', (line) => (line.getClientRects().length ? line.textContent : ''));
+  for (const key of ['Ctrl-C', 'break', 'cop', 'Enter', 'Backspace', 'Esc', 'Home', 'End', 'Ins', 'Del', 'Shift-Tab']) {
+    expect(help.includes(key), `the help says nothing of ${key}: ${help}`);
+  }
+});
+
 if (screenshotPath) {
   test('screenshot for the README', async (page) => {
     await page.setViewportSize({ width: 960, height: 660 });
@@ -367,25 +661,68 @@ function median(values) {
   return values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
 }
 
-// Cold: a new browser profile (nothing cached, the folder seeded); again: the
-// same profile loading the page a second time.
-async function loadTimes() {
-  const times = { firstPromptMs: [], firstPromptAgainMs: [], blankPageMs: [] };
-  const promptAt = async (page) => {
-    await page.goto(`${origin}/index.html#driftfix`);
-    await settled(page);
-    return page.evaluate(() => performance.now());
-  };
-  for (let i = 0; i < 10; ++i) {
-    const page = await newPage();
-    await page.goto(`${origin}/blank.html`);
-    times.blankPageMs.push(await page.evaluate(() => performance.getEntriesByType('navigation')[0].loadEventEnd));
-    times.firstPromptMs.push(await promptAt(page));
-    await page.goto(`${origin}/blank.html`);
-    times.firstPromptAgainMs.push(await promptAt(page));
-    await page.context().close();
+// The times a page is painted, read after it has loaded (nothing is injected
+// while it loads): its first contentful paint, the paint of the program's
+// first screen (the prompt; its element timing) and the time the live
+// program took over (a takeover never seen is one infinitely late).
+function paintTimes(page) {
+  return page.evaluate(() => new Promise((done) => {
+    const times = {
+      painted: performance.getEntriesByName('first-contentful-paint')[0]?.startTime,
+      live: performance.getEntriesByName('satkit-live')[0]?.startTime ?? Infinity,
+    };
+    // Chrome may drop the first screen's entry when the live screen takes
+    // over within a frame or two; the takeover then stands for its paint.
+    const timeout = setTimeout(() => done({ ...times, prompt: times.live }), 500);
+    new PerformanceObserver((list) => {
+      clearTimeout(timeout);
+      done({ ...times, prompt: list.getEntries()[0].renderTime });
+    }).observe({ type: 'element', buffered: true });
+  }));
+}
+
+async function loaded(page, url) {
+  await page.goto(url, { waitUntil: 'load' });
+  await page.waitForTimeout(LOAD_SETTLE_MS);
+  return paintTimes(page);
+}
+
+// Each round is a new browser with a fresh on-disk profile: the blank page
+// and then the page are loaded cold (nothing cached, the folder seeded), then
+// both again. The prompt's paint is set against the blank page's paint.
+async function loadTimes(rounds) {
+  const times = { blankMs: [], promptMs: [], liveMs: [], blankAgainMs: [], promptAgainMs: [], liveAgainMs: [],
+    coldRatio: [], againRatio: [] };
+  let fetchedTwice = 0;
+  for (let i = 0; i < rounds; ++i) {
+    const profile = mkdtempSync(join(tmpdir(), 'satkit-profile-'));
+    const context = await chromium.launchPersistentContext(profile, { executablePath: CHROMIUM, headless: true });
+    try {
+      const page = context.pages()[0] ?? await context.newPage();
+      await page.goto('about:blank');
+      const blank = await loaded(page, `${origin}/blank.html`);
+      requests.length = 0;
+      const cold = await loaded(page, `${origin}/index.html#driftfix`);
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      const counts = {};
+      for (const path of requests) counts[path] = (counts[path] ?? 0) + 1;
+      fetchedTwice = Math.max(fetchedTwice, Object.values(counts).filter((count) => count > 1).length);
+      const blankAgain = await loaded(page, `${origin}/blank.html`);
+      const again = await loaded(page, `${origin}/index.html#driftfix`);
+      times.blankMs.push(blank.painted);
+      times.promptMs.push(cold.prompt);
+      times.liveMs.push(cold.live);
+      times.blankAgainMs.push(blankAgain.painted);
+      times.promptAgainMs.push(again.prompt);
+      times.liveAgainMs.push(again.live);
+      times.coldRatio.push(cold.prompt / blank.painted);
+      times.againRatio.push(again.prompt / blankAgain.painted);
+    } finally {
+      await context.close();
+      rmSync(profile, { recursive: true });
+    }
   }
-  return Object.fromEntries(Object.entries(times).map(([name, values]) => [name, median(values)]));
+  return { ...Object.fromEntries(Object.entries(times).map(([name, values]) => [name, median(values)])), fetchedTwice };
 }
 
 // ---- Running ------------------------------------------------------------------
@@ -395,13 +732,13 @@ async function main() {
     console.error('build the site and web_rows first: scripts/web --test');
     process.exit(2);
   }
-  const server = await serve(SITE, 0, { '/blank.html': '<!doctype html><title>blank</title>' });
+  const server = await serve(SITE, 0, BLANK_PAGES, (path) => requests.push(path));
   origin = `http://127.0.0.1:${server.address().port}`;
   browser = await chromium.launch({ executablePath: CHROMIUM, headless: true });
   let failed = 0;
-  const chosen = tests.filter((t) => t.name.includes(filter));
-  for (const { name, body } of chosen) {
-    const page = await newPage();
+  const chosen = benchFile ? [] : tests.filter((t) => t.name.includes(filter));
+  for (const { name, body, options } of chosen) {
+    const page = await newPage(options);
     const start = Date.now();
     try {
       await body(page);
@@ -414,13 +751,15 @@ async function main() {
       await page.context().close();
     }
   }
-  if (figuresWanted) {
-    Object.assign(figures, siteSize(), await loadTimes());
-    console.log(JSON.stringify(figures, (key, value) => (typeof value === 'number' ? Math.round(value * 10) / 10 : value), 1));
+  if (figuresWanted || benchFile) {
+    Object.assign(figures, siteSize(), await loadTimes(LOAD_ROUNDS));
+    const rounded = Object.entries(figures).map(([name, value]) => [name, Math.round(value * 100) / 100]);
+    console.log(JSON.stringify(Object.fromEntries(rounded), null, 1));
+    if (benchFile) writeFileSync(benchFile, rounded.map((entry) => entry.join(' ')).join('\n') + '\n');
   }
   await browser.close();
   server.close();
-  console.log(`browser: ${chosen.length - failed} passed, ${failed} failed`);
+  if (!benchFile) console.log(`browser: ${chosen.length - failed} passed, ${failed} failed`);
   process.exit(failed ? 1 : 0);
 }
 
