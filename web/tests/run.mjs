@@ -266,8 +266,9 @@ test('printing gives one sheet of paper per printed page', async (page) => {
 // Chromium's Performance metrics have no task count any more; script time,
 // layouts and style recalculations together show that nothing runs.
 test('a program waiting at a prompt runs no script', async (page) => {
-  // 5 s for the figures; the routine run watches 2 s to stay quick.
-  const idleMs = figuresWanted ? 5000 : 2000;
+  // 5 s for the figures; the routine run watches 500 ms, which still takes in
+  // any timer or animation that would keep running, and stays under 2 s.
+  const idleMs = figuresWanted ? 5000 : 500;
   await open(page, 'driftfix');
   const metrics = await performanceMetrics(page);
   // xterm.js ends its deferred work after output (the scroll bar's fade, the
