@@ -405,8 +405,9 @@ struct WholeRun {
 
 // VmHWM of a whole scripted run. The kernel forgets a process's memory figures when it ends, so
 // the run is held in its own writes: its standard output is a one-page pipe filled before it
-// starts, read only while the program sits blocked in write(). The last of those samples is
-// taken in its final write, after all its work.
+// starts, read only while the program sits blocked writing (in write(), or in the poll that
+// waits for a full output to take bytes again). The last of those samples is taken in its final
+// write, after all its work.
 WholeRun peak_of_whole_run(const std::string& program, const std::string& keys,
                            const fs::path& dir) {
   Fd in = pipe_holding(keys);
@@ -421,7 +422,8 @@ WholeRun peak_of_whole_run(const std::string& program, const std::string& keys,
   std::string buffer(static_cast<std::size_t>(page), '\0');
   const auto deadline = Clock::now() + 10s;
   while (!child->try_reap() && Clock::now() < deadline) {
-    if (suite_testing::blocked_in(child->pid()) == "write") {
+    if (const std::string call = suite_testing::blocked_in(child->pid());
+        call == "write" || call == "poll" || call == "ppoll") {
       run.peak_kib = std::max(run.peak_kib, suite_testing::status_kib(child->pid(), "VmHWM"));
       const ssize_t got = ::read(out.read.get(), buffer.data(), buffer.size());
       if (got > 0) run.output.append(buffer.data(), static_cast<std::size_t>(got));
@@ -554,8 +556,9 @@ void Bench::peaks() {
       where += format(", terminal %ld KiB", terminal->second);
       peak = std::max(peak, terminal->second);
     }
+    // No sample at all is a failed measurement, not a small figure.
     add({measure, format("%.2f MiB (%s)", peak / 1024.0, where.c_str()), "<= 4 MiB", floor,
-         peak <= 4096});
+         run.peak_kib > 0 && peak <= 4096});
   }
 }
 
