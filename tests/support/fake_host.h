@@ -1,7 +1,7 @@
 // A host that runs a console session in process, for the session's own tests: keys typed
 // in, the screen's bytes gathered (and, for a terminal, shown on an emulated one where the
-// test support has one: not in the Windows build, which has no libvterm), a clock that moves
-// only while the session waits, and the files committed or missed.
+// test support has libvterm: not in the Windows build), a clock that moves only while the
+// session waits, and the files committed or missed.
 //
 //   FakeHost host;                                // a terminal of 80 x 25, keys typed
 //   host.type("2.5\r");
@@ -28,9 +28,22 @@
 #include "console/session/host.h"
 #ifdef SUITE_EMULATED_SCREEN
 #include "tests/support/emulated_screen.h"
+#else
+#include "tests/support/term_size.h"
 #endif
 
 namespace suite_testing {
+
+#ifndef SUITE_EMULATED_SCREEN
+// Without libvterm a terminal's bytes are only gathered: this screen shows nothing and has
+// no rows for a test to read.
+class EmulatedScreen {
+ public:
+  explicit EmulatedScreen(TermSize) {}
+  void feed(std::string_view) {}
+  void resize(TermSize) {}
+};
+#endif
 
 class FakeHost : public console::Host {
  public:
@@ -38,18 +51,15 @@ class FakeHost : public console::Host {
   enum class Keys { typed, scripted };  // scripted: they end when every byte is read
   using Step = std::function<void(FakeHost&)>;
 
-  explicit FakeHost(Screen screen = Screen::terminal, Keys keys = Keys::typed,
-                    console::WindowSize size = {25, 80})
-      : screen_(screen), keys_(keys), size_(size) {}
+  explicit FakeHost(Screen screen = Screen::terminal, Keys keys = Keys::typed, TermSize size = {})
+      : screen_(screen), keys_(keys), size_(size), terminal_(size) {}
 
   // ---- What the test does to the session
   void type(std::string_view bytes) { typed_ += bytes; }
   void press_break() { events_.break_requested = true; }
-  void resize(console::WindowSize size) {
+  void resize(TermSize size) {
     size_ = size;
-#ifdef SUITE_EMULATED_SCREEN
-    terminal_.resize({size.rows, size.cols});
-#endif
+    terminal_.resize(size);
     events_.resized = true;
   }
   void when_waiting(Step step, std::chrono::milliseconds delay = {}) {
@@ -57,48 +67,24 @@ class FakeHost : public console::Host {
   }
 
   // ---- What the test reads of it
-  const std::string& screen_bytes() const {
-    return screen_bytes_;
-  }
-#ifdef SUITE_EMULATED_SCREEN
-  const EmulatedScreen& terminal() const {
-    return terminal_;
-  }
-#endif
-  const std::vector<std::string>& committed_files() const {
-    return committed_;
-  }
-  const std::string& missing_data_file() const {
-    return missing_;
-  }
-  std::int64_t clock_ms() const {
-    return now_;
-  }
+  const std::string& screen_bytes() const { return screen_bytes_; }
+  const EmulatedScreen& terminal() const { return terminal_; }
+  const std::vector<std::string>& committed_files() const { return committed_; }
+  const std::string& missing_data_file() const { return missing_; }
+  std::int64_t clock_ms() const { return now_; }
   // The session took the host over and gave it back.
-  bool given_back() const {
-    return began_ && ended_;
-  }
+  bool given_back() const { return began_ && ended_; }
 
   // ---- console::Host
-  bool screen_is_terminal() const override {
-    return screen_ != Screen::transcript;
-  }
-  bool screen_moves_cursor() const override {
-    return screen_ != Screen::dumb_terminal;
-  }
+  bool screen_is_terminal() const override { return screen_ != Screen::transcript; }
+  bool screen_moves_cursor() const override { return screen_ != Screen::dumb_terminal; }
   void write_screen(std::string_view bytes) override {
     screen_bytes_ += bytes;
-#ifdef SUITE_EMULATED_SCREEN
     if (screen_ == Screen::terminal) terminal_.feed(bytes);
-#endif
   }
-  console::WindowSize window_size() override {
-    return size_;
-  }
+  console::WindowSize window_size() override { return {size_.rows, size_.cols}; }
 
-  bool keys_are_scripted() const override {
-    return keys_ == Keys::scripted;
-  }
+  bool keys_are_scripted() const override { return keys_ == Keys::scripted; }
   console::KeyRead read_keys(std::string& bytes) override {
     if (typed_.empty())
       return keys_are_scripted() || keys_ended_ ? console::KeyRead::ended : console::KeyRead::none;
@@ -125,27 +111,15 @@ class FakeHost : public console::Host {
     keys_ended_ = true;
     return console::WakeReason::keys;
   }
-  console::HostEvents take_events() override {
-    return std::exchange(events_, {});
-  }
+  console::HostEvents take_events() override { return std::exchange(events_, {}); }
 
-  std::int64_t now_ms() override {
-    return now_;
-  }
+  std::int64_t now_ms() override { return now_; }
 
-  void file_committed(const std::string& name) override {
-    committed_.push_back(name);
-  }
-  void data_file_missing(const std::string& name) override {
-    missing_ = name;
-  }
+  void file_committed(const std::string& name) override { committed_.push_back(name); }
+  void data_file_missing(const std::string& name) override { missing_ = name; }
 
-  void begin() override {
-    began_ = true;
-  }
-  void end() override {
-    ended_ = true;
-  }
+  void begin() override { began_ = true; }
+  void end() override { ended_ = true; }
 
  private:
   struct Waiting {
@@ -153,16 +127,12 @@ class FakeHost : public console::Host {
     std::int64_t delay_ms;
   };
 
-  bool has_events() const {
-    return events_.break_requested || events_.resized || events_.resumed;
-  }
+  bool has_events() const { return events_.break_requested || events_.resized || events_.resumed; }
 
   const Screen screen_;
   const Keys keys_;
-  console::WindowSize size_;
-#ifdef SUITE_EMULATED_SCREEN
-  EmulatedScreen terminal_{{size_.rows, size_.cols}};
-#endif
+  TermSize size_;
+  EmulatedScreen terminal_;
   std::string typed_;
   bool keys_ended_ = false;
   console::HostEvents events_;
