@@ -1,39 +1,21 @@
+// The data files on any file system: the written form, the sequential and random files, the
+// rewrite, the refused operations. data_files_posix_test has what only POSIX has (modes,
+// the umask, links, sparse files).
 #include "console/files/data_files.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <random>
 #include <vector>
 
+#include "console/files/data_files_fixture.h"
 #include "tests/support/error_number.h"
-#include "tests/support/proc_stat.h"
-#include "tests/support/temp_dir.h"
 
 namespace console {
 namespace {
 
 using suite_testing::error_number_of;
-using suite_testing::kMadeCurrent;
-using suite_testing::TempDir;
-
-// The open files of one run, as a session holds them.
-FileEvents no_events;
-DataFiles files{no_events};
-
-class SeqFileTest : public ::testing::Test {
- protected:
-  void TearDown() override { files.abandon_all(); }
-  TempDir dir_{kMadeCurrent};
-};
-
-mode_t mode_of(const char* name) {
-  struct stat info;
-  return ::stat(name, &info) == 0 ? info.st_mode & 07777 : 0;
-}
 
 // ---- The written form ------------------------------------------------------
 
@@ -186,45 +168,11 @@ TEST_F(SeqFileTest, RandomRecordsReadBackAsWritten) {
 
 // ---- A rewrite keeps the old file until it is closed ------------------------
 
-TEST_F(SeqFileTest, RewriteReplacesTheOldFileOnlyAtClose) {
-  dir_.write_file("PHASE.DAT", "old\r\n");
-  ASSERT_EQ(::chmod("PHASE.DAT", 0640), 0);
-  files.open_output(1, "PHASE.DAT");
-  files.write_fields(1, {Real64(1.5)});
-  EXPECT_EQ(dir_.read_file("PHASE.DAT"), "old\r\n");
-  files.close(1);
-  EXPECT_EQ(dir_.read_file("PHASE.DAT"), "1.5\r\n");
-  EXPECT_EQ(mode_of("PHASE.DAT"), 0640u);
-  EXPECT_EQ(dir_.entries(), std::vector<std::string>{"PHASE.DAT"});
-}
-
 TEST_F(SeqFileTest, OpenOutputAndCloseEmptiesTheFile) {
   dir_.write_file("PHASE.DAT", "old\r\n");
   files.open_output(1, "PHASE.DAT");
   files.close(1);
   EXPECT_EQ(dir_.read_file("PHASE.DAT"), "");
-}
-
-TEST_F(SeqFileTest, NewFileTakesTheUmask) {
-  mode_t previous = ::umask(027);
-  files.open_output(1, "NEW.DAT");
-  files.close(1);
-  ::umask(previous);
-  EXPECT_EQ(mode_of("NEW.DAT"), 0640u);
-}
-
-TEST_F(SeqFileTest, RewriteThroughALinkReplacesItsTargetAndKeepsTheLink) {
-  std::filesystem::create_directories("store/deep");
-  dir_.write_file("store/deep/real.dat", "old\r\n");
-  std::filesystem::create_symlink("real.dat", "store/deep/hop");
-  std::filesystem::create_symlink("store/deep/hop", "PHASE.DAT");
-  files.open_output(1, "PHASE.DAT");
-  files.write_fields(1, {Text("new")});
-  files.close(1);
-  EXPECT_TRUE(std::filesystem::is_symlink("PHASE.DAT"));
-  EXPECT_TRUE(std::filesystem::is_symlink("store/deep/hop"));
-  EXPECT_EQ(dir_.read_file("store/deep/real.dat"), "\"new\"\r\n");
-  EXPECT_EQ(dir_.entries("store/deep"), (std::vector<std::string>{"hop", "real.dat"}));
 }
 
 TEST_F(SeqFileTest, AbandonKeepsTheOldFileAndRemovesTheTemporary) {
@@ -292,9 +240,6 @@ TEST_F(SeqFileTest, RefusedOperationsGiveTheirErrors) {
       {"empty output name", [](Real64&) { files.open_output(4, ""); }, err::bad_file_name},
       {"name with a NUL byte", [](Real64&) { files.open_output(4, Text("IN.DAT\0X", 8)); },
        err::bad_file_name},
-      {"name too long", [](Real64&) { files.open_input(4, Text(300, 'N')); }, err::bad_file_name},
-      {"output name too long", [](Real64&) { files.open_output(4, Text(300, 'N')); },
-       err::bad_file_name},
       {"input from a directory", [](Real64&) { files.open_input(4, "folder"); },
        err::path_file_access_error},
       {"output over a directory", [](Real64&) { files.open_output(4, "folder"); },
@@ -339,23 +284,6 @@ TEST_F(SeqFileTest, AByteOrderMarkAtTheStartIsSkipped) {
   EXPECT_EQ(correction, -7);
   EXPECT_EQ(name, "J ON");
   EXPECT_EQ(second, "\xEF\xBB\xBF") << "only the one at the start is skipped";
-}
-
-// A huge file whose record is short costs no more memory than the record.
-TEST_F(SeqFileTest, AHugeFileIsReadOnlyAsFarAsItsFieldsNeed) {
-  const std::string record = "-7,165,190,200,240,16,J ON,J OFF,B ON,OMNIS ON\r\n";
-  dir_.write_file("EVTCAST.DAT", record);
-  ASSERT_EQ(::truncate("EVTCAST.DAT", off_t{1} << 30), 0);  // a GiB, sparse
-  const long peak_before = suite_testing::status_kib(::getpid(), "VmHWM");
-  Real64 counts[6];
-  Text names[4];
-  files.open_input(1, "EVTCAST.DAT");
-  files.read_fields(1, {&counts[0], &counts[1], &counts[2], &counts[3], &counts[4], &counts[5],
-                        &names[0], &names[1], &names[2], &names[3]});
-  files.close(1);
-  EXPECT_EQ(counts[5], 16);
-  EXPECT_EQ(names[3], "OMNIS ON");
-  EXPECT_LT(suite_testing::status_kib(::getpid(), "VmHWM") - peak_before, 8 * 1024);
 }
 
 }  // namespace

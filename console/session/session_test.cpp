@@ -1,91 +1,44 @@
 // The session run in process on a fake host: the programs' statements, their answers,
 // breaks and endings, the files they commit and the wait for a large enough window, without
-// a pseudo-terminal. What only a real terminal shows is left to the terminal tests.
+// a pseudo-terminal. Every build runs these, the Windows build under wine; the rows of an
+// emulated terminal are session_screen_test's, and what only a real terminal shows is left
+// to the terminal tests.
 #include "console/session/session.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "console/session/console.h"
-#include "console/session/program.h"
-#include "tests/support/fake_host.h"
+#include "console/files/printer_file.h"
+#include "console/session/session_test_bodies.h"
 #include "tests/support/scripted_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace console {
 namespace {
 
-using namespace std::chrono_literals;
-using suite_testing::FakeHost;
-using Rows = std::vector<std::string>;
+using namespace test_bodies;
 
-constexpr const char* hit_any_key = "Hit any key to return to system";
-
-// The session's screen as the terminal shows it, the rows below `rows` all empty.
-Rows top_rows(const FakeHost& host, std::size_t rows) {
-  Rows shown = host.terminal().rows();
+// The lines a terminal that cannot move the cursor shows, the lines after `rows` all empty.
+Rows top_lines(const FakeHost& host, std::size_t rows) {
+  Rows shown;
+  const std::string& bytes = host.screen_bytes();
+  for (std::size_t start = 0; start < bytes.size();) {
+    const std::size_t end = std::min(bytes.find("\r\n", start), bytes.size());
+    shown.push_back(bytes.substr(start, end - start));
+    start = end + 2;
+  }
   for (std::size_t row = rows; row < shown.size(); ++row)
-    EXPECT_EQ(shown[row], "") << "row " << row + 1 << '\n' << host.terminal().dump();
+    EXPECT_EQ(shown[row], "") << "line " << row + 1 << '\n' << bytes;
   shown.resize(rows);
   return shown;
-}
-
-int run_body(FakeHost& host, void (*body)()) {
-  const Program program{"session_test", "SESSION ", "Runs a test body.", body};
-  return run_session(host, program);
-}
-
-// What a body found, for the test to look at after the run.
-Text& seen() {
-  static Text text;
-  return text;
-}
-
-void ask_number() {
-  Real32 number = 0;
-  input_values("Number", true, {&number});
-  print_item(Value(number), PrintSep::newline);
-}
-
-void ask_name() {
-  Text name;
-  input_values("Name", true, {&name});
-  seen() = name;
-}
-
-void poll_until_q() {
-  print_line("Polling");
-  while (poll_key() != "q") {
-  }
-  print_line("Done");
-}
-
-void labelled_error() {
-  print_line("Before the label");
-  line_label(30);
-  print_line("After the label");
-  blank_lines(2);
-  raise_run_error(err::file_not_found);
-}
-
-void unlabelled_error() {
-  print_line("No label here");
-  raise_run_error(err::division_by_zero);
 }
 
 // ---- Answers ----------------------------------------------------------------------------
 
 TEST(Session, ATypedAnswerIsTakenAndARefusedOneAskedAgain) {
-  {
-    SCOPED_TRACE("on a terminal");
-    FakeHost host;
-    host.type("abc\r2.5\r");
-    EXPECT_EQ(run_body(host, ask_number), 0);
-    EXPECT_EQ(top_rows(host, 5),
-              (Rows{"Number? abc", "", "Redo from start", "Number? 2.5", " 2.5"}));
-  }
   {
     SCOPED_TRACE("on a terminal that cannot move the cursor: rows as lines");
     FakeHost host(FakeHost::Screen::dumb_terminal);
@@ -131,43 +84,8 @@ TEST(Session, ASessionOfItsOwnAsksAndEndsWithoutRunSession) {
 
 // ---- Endings ----------------------------------------------------------------------------
 
-TEST(Session, ANormalEndGivesTheHostBackWithStatusZero) {
-  FakeHost host;
-  host.type("q");
-  EXPECT_EQ(run_body(host, poll_until_q), 0);
-  EXPECT_EQ(top_rows(host, 2), (Rows{"Polling", "Done"}));
-  EXPECT_TRUE(host.given_back());
-  EXPECT_EQ(host.terminal().cursor(), (suite_testing::CursorPos{3, 1}));
-}
-
-// The message names the label reached and the statements counted since it.
 TEST(Session, AFatalErrorShowsItsLineAndAddressAndWaitsForAKeyTypedAfterIt) {
-  struct Case {
-    const char* what;
-    void (*body)();
-    Rows rows;
-  };
-  const Case cases[] = {
-      {"labelled",
-       labelled_error,
-       {"Before the label", "After the label", "", "", "",
-        "File not found in line 30 of module SESSION  at address 001E:0003", "", hit_any_key}},
-      {"unlabelled",
-       unlabelled_error,
-       {"No label here", "", "Division by zero in module SESSION  at address 0000:0001", "",
-        hit_any_key}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    FakeHost host;
-    // A key already on its way when the message appears does not end the pause.
-    host.when_waiting([](FakeHost& h) { h.type("x"); }, 100ms);
-    host.when_waiting([](FakeHost& h) { h.type("y"); }, 600ms);
-    EXPECT_EQ(run_body(host, c.body), 1);
-    EXPECT_EQ(top_rows(host, c.rows.size()), c.rows);
-    EXPECT_GE(host.clock_ms(), 700) << "the key typed during the pause ended it";
-    EXPECT_TRUE(host.given_back());
-  }
+  expect_fatal_errors_shown(FakeHost::Screen::dumb_terminal, top_lines);
 }
 
 TEST(Session, ScriptedKeysOrATranscriptEndWithoutThePause) {
@@ -190,47 +108,8 @@ TEST(Session, ScriptedKeysThatEndBeforeAnAnswerEndInInputPastEnd) {
             (Rows{"Name? ab", "Input past end of file in module SESSION  at address 0000:0001"}));
 }
 
-void press_break(FakeHost& host) {
-  host.press_break();
-}
-
-void type_ctrl_c(FakeHost& host) {
-  host.type("\x03");
-}
-
 TEST(Session, TheBreakEndsTheRunWithStarBreakWhereverItComes) {
-  struct Case {
-    const char* what;
-    void (*body)();
-    std::string typed;
-    void (*while_waiting)(FakeHost&);  // then, when the body waits
-    Rows rows;
-  };
-  const Case cases[] = {
-      {"the host's break while polling",
-       poll_until_q,
-       "",
-       press_break,
-       {"Polling", "*Break*", hit_any_key}},
-      {"Ctrl-C during an answer", ask_name, "ab", type_ctrl_c, {"Name? ab*Break*", hit_any_key}},
-      {"the host's break during an answer",
-       ask_name,
-       "abc",
-       press_break,
-       {"Name? abc*Break*", hit_any_key}},
-      // Typed ahead, the break takes effect where the next statement starts.
-      {"Ctrl-C typed ahead of an answer", ask_name, "ab\x03", nullptr, {"*Break*", hit_any_key}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    FakeHost host;
-    host.type(c.typed);
-    if (c.while_waiting) host.when_waiting(c.while_waiting);
-    host.when_waiting([](FakeHost& h) { h.type(" "); }, 600ms);
-    EXPECT_EQ(run_body(host, c.body), 130);
-    EXPECT_EQ(top_rows(host, c.rows.size()), c.rows);
-    EXPECT_TRUE(host.given_back());
-  }
+  expect_breaks_shown(FakeHost::Screen::dumb_terminal, top_lines);
 }
 
 // ---- Files ------------------------------------------------------------------------------
@@ -243,32 +122,35 @@ void write_and_read_files() {
   open_input(2, "NONE.DAT");
 }
 
+// The printer file is LPT1, or PRINTER.TXT where LPT1 is a device name.
 TEST(Session, TheHostHearsOfEveryFileCommittedAndOfAMissingDataFile) {
   suite_testing::TempDir dir{suite_testing::kMadeCurrent};
   FakeHost host(FakeHost::Screen::transcript, FakeHost::Keys::scripted);
   EXPECT_EQ(run_body(host, write_and_read_files), 1);
   // The printer file after every piece sent to it: the text, then its line end.
-  EXPECT_EQ(host.committed_files(), (Rows{"OUT.DAT", "LPT1", "LPT1"}));
+  EXPECT_EQ(host.committed_files(), (Rows{"OUT.DAT", printer_file_name, printer_file_name}));
   EXPECT_EQ(host.missing_data_file(), "NONE.DAT");
   EXPECT_EQ(dir.read_file("OUT.DAT"), "\"J ON\",1.5\r\n");
-  EXPECT_EQ(dir.read_file("LPT1"), "printed\r\n");
+  EXPECT_EQ(dir.read_file(printer_file_name), "printed\r\n");
 }
 
 // ---- The window -------------------------------------------------------------------------
 
+// The request is drawn on the terminal's top row, the answer after it once the window fits.
 TEST(Session, AWindowTooSmallIsAskedToGrowAndTheSessionGoesOnOnceItHas) {
   FakeHost host(FakeHost::Screen::terminal, FakeHost::Keys::typed, {23, 80});
-  Rows while_small;
+  std::string while_small;
   host.when_waiting([&while_small](FakeHost& h) {
-    while_small = h.terminal().rows();
+    while_small = h.screen_bytes();
     h.resize({24, 80});
   });
   host.when_waiting([](FakeHost& h) { h.type("ok\r"); });
   EXPECT_EQ(run_body(host, ask_name), 0);
-  ASSERT_FALSE(while_small.empty());
-  EXPECT_EQ(while_small[0], "Please enlarge the window to at least 80 x 24.");
+  EXPECT_NE(while_small.find("Please enlarge the window to at least 80 x 24."), std::string::npos)
+      << while_small;
+  EXPECT_EQ(while_small.find("Name?"), std::string::npos) << while_small;
   EXPECT_EQ(seen(), "ok");
-  EXPECT_EQ(top_rows(host, 1), (Rows{"Name? ok"}));
+  EXPECT_NE(host.screen_bytes().find("Name? ok", while_small.size()), std::string::npos);
 }
 
 }  // namespace

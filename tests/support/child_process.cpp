@@ -24,11 +24,6 @@ fs::path suite_bin() {
   return (bin != nullptr && *bin != '\0') ? fs::path(bin) : fs::path(SUITE_DEFAULT_BIN);
 }
 
-fs::path suite_source() {
-  const char* dir = std::getenv("SUITE_SOURCE");
-  return (dir != nullptr && *dir != '\0') ? fs::path(dir) : fs::path(SUITE_DEFAULT_SOURCE);
-}
-
 std::vector<std::string> suite_programs() {
   std::istringstream names(SUITE_PROGRAMS);
   std::vector<std::string> programs;

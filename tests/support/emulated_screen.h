@@ -13,15 +13,12 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/term_size.h"
+
 struct VTerm;
 struct VTermScreen;
 
 namespace suite_testing {
-
-struct TermSize {
-  int rows = 25;
-  int cols = 80;
-};
 
 struct CursorPos {
   int row;  // 1-based

@@ -1,6 +1,7 @@
 // A host that runs a console session in process, for the session's own tests: keys typed
-// in, the screen's bytes gathered (and, for a terminal, shown on an emulated one), a clock
-// that moves only while the session waits, and the files committed or missed.
+// in, the screen's bytes gathered (and, for a terminal, shown on an emulated one where the
+// test support has libvterm: not in the Windows build), a clock that moves only while the
+// session waits, and the files committed or missed.
 //
 //   FakeHost host;                                // a terminal of 80 x 25, keys typed
 //   host.type("2.5\r");
@@ -25,9 +26,24 @@
 #include <vector>
 
 #include "console/session/host.h"
+#ifdef SUITE_EMULATED_SCREEN
 #include "tests/support/emulated_screen.h"
+#else
+#include "tests/support/term_size.h"
+#endif
 
 namespace suite_testing {
+
+#ifndef SUITE_EMULATED_SCREEN
+// Without libvterm a terminal's bytes are only gathered: this screen shows nothing and has
+// no rows for a test to read.
+class EmulatedScreen {
+ public:
+  explicit EmulatedScreen(TermSize) {}
+  void feed(std::string_view) {}
+  void resize(TermSize) {}
+};
+#endif
 
 class FakeHost : public console::Host {
  public:

@@ -1,6 +1,9 @@
 #include "tests/support/temp_dir.h"
 
 #include <stdlib.h>
+#ifdef _WIN32
+#include <process.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -15,13 +18,31 @@ namespace suite_testing {
 
 namespace fs = std::filesystem;
 
-TempDir::TempDir() {
+namespace {
+
+#ifdef _WIN32
+// Windows's C library has no mkdtemp: a name of this process's own, taken where no folder is.
+fs::path new_folder() {
+  static unsigned made = 0;
+  const fs::path base = fs::temp_directory_path();
+  for (;;) {
+    fs::path folder = base / ("suite-" + std::to_string(_getpid()) + "-" + std::to_string(++made));
+    if (fs::create_directory(folder)) return folder;
+  }
+}
+#else
+fs::path new_folder() {
   std::string pattern = "/tmp/suite-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) {
     throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
   }
-  path_ = pattern;
+  return pattern;
 }
+#endif
+
+}  // namespace
+
+TempDir::TempDir() : path_(new_folder()) {}
 
 TempDir::TempDir(MadeCurrent) : TempDir() {
   previous_ = fs::current_path();

@@ -25,7 +25,7 @@ inline constexpr MadeCurrent kMadeCurrent;
 
 class TempDir {
  public:
-  TempDir();  // a new folder /tmp/suite-XXXXXX
+  TempDir();  // a new folder /tmp/suite-XXXXXX (suite-<process>-<n> in Windows's temporary folder)
   // The same, and the current directory until it is removed.
   explicit TempDir(MadeCurrent);
   TempDir(const TempDir&) = delete;
