@@ -31,17 +31,10 @@ const std::string kMenuRow = "PRESS P TO PRINT, PRESS R TO RERUN, Q to quit.";
 
 // solocast at its key menu after one prediction, in a terminal.
 void reach_solocast_menu(suite_testing::PtySession& term) {
-  const struct {
-    const char* prompt;
-    const char* keys;
-  } answers[] = {{"press any key", " "},
-                 {"(Y or N)--", "N\r"},
-                 {"INPUT MA?", "165\r"},
-                 {"SUBTRACTS 3 ?", "2000\r"}};
-  for (const auto& answer : answers) {
-    ASSERT_TRUE(term.wait_for_text(answer.prompt)) << term.screen_dump();
-    term.send(answer.keys);
-  }
+  ASSERT_TRUE(suite_testing::answer_in_turn(term, {{"press any key", " "},
+                                                   {"(Y or N)--", "N\r"},
+                                                   {"INPUT MA?", "165\r"},
+                                                   {"SUBTRACTS 3 ?", "2000\r"}}));
   ASSERT_TRUE(term.wait_for_text(kMenuRow)) << term.screen_dump();
 }
 
