@@ -33,6 +33,13 @@ constexpr char break_key_byte = '\x03';  // Ctrl-C on a terminal in raw mode
 // after the statement as always.
 constexpr std::int64_t break_grace_ms = 300;
 
+// A write that waited this long met a terminal that took nothing for a while,
+// and an ending this soon after one takes the screen for stalled: a break typed
+// then may still be met between writes, once a few bytes got through, and a
+// pause nobody can see must not keep the program waiting for a key.
+constexpr std::int64_t stall_ms = 200;
+constexpr std::int64_t recent_stall_ms = 2000;
+
 // The screen's own descriptor for a terminal or a pipe, one that never blocks,
 // so that a wait for a reader that takes nothing can watch the keys too. The
 // shell's descriptor keeps its flags.
@@ -100,9 +107,11 @@ UnixHost::~UnixHost() {
 void UnixHost::write_screen(std::string_view bytes) {
   if (screen_given_up_) return;
   writing_screen_ = true;
+  const std::int64_t started = now_ms();
   const WriteOutcome outcome =
       write_fully(screen_out_, bytes, ending_ ? ending_patience : screen_patience);
   writing_screen_ = false;
+  if (now_ms() - started >= stall_ms) stalled_at_ms_ = now_ms();
   break_seen_at_ms_ = -1;
   if (outcome.ok()) return;
   if (ending_ && outcome.error == ETIMEDOUT) {
@@ -217,6 +226,7 @@ void UnixHost::begin() {
 
 void UnixHost::begin_ending() {
   ending_ = true;
+  if (stalled_at_ms_ >= 0 && now_ms() - stalled_at_ms_ < recent_stall_ms) screen_stalled_ = true;
   watch_while_writing(nullptr);
 }
 

@@ -75,6 +75,7 @@ class UnixHost : public Host, private WriteWatch {
   bool screen_given_up_ = false;
   std::string typed_ahead_;             // keys read while a write waited
   std::int64_t break_seen_at_ms_ = -1;  // by a write that still waits
+  std::int64_t stalled_at_ms_ = -1;     // when a write last took the screen long
   bool writing_screen_ = false;
   TerminalModes keys_modes_{keys_fd};
   TerminalModes screen_modes_{screen_fd};
