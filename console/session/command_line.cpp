@@ -62,4 +62,11 @@ std::optional<int> handle_command_line(const Program& program, int argc, char** 
   return 2;
 }
 
+int CommandHost::run_program(const Program& program, const std::string& sample_folder) {
+  const int status = run_session(*this, program);
+  if (!missing_data_file_.empty())
+    hint_missing_data_file(program.command, missing_data_file_, sample_folder);
+  return status;
+}
+
 }  // namespace console

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "console/session/host.h"
+
 namespace console {
 
 struct Program;
@@ -21,5 +23,17 @@ struct HelpPlaces {
 // 2 for a wrong argument (named on standard error).
 std::optional<int> handle_command_line(const Program& program, int argc, char** argv,
                                        const HelpPlaces& places);
+
+// A host that runs a program as a command: a data file the run did not find is
+// named on standard error after the end, with the sample in `sample_folder`.
+class CommandHost : public Host {
+ public:
+  void data_file_missing(const std::string& name) override { missing_data_file_ = name; }
+  // Runs the session and gives the hint; returns the exit status.
+  int run_program(const Program& program, const std::string& sample_folder);
+
+ private:
+  std::string missing_data_file_;
+};
 
 }  // namespace console

@@ -1,5 +1,4 @@
 // How every program starts on a Unix host.
-#include "console/files/data_file_hint.h"
 #include "console/session/command_line.h"
 #include "console/session/console.h"
 #include "console/unix/unix_host.h"
@@ -13,10 +12,7 @@ int run(const Program& program, int argc, char** argv) {
   if (const std::optional<int> status = handle_command_line(program, argc, argv, places))
     return *status;
   UnixHost host;
-  const int status = run_session(host, program);
-  if (!host.missing_data_file().empty())
-    hint_missing_data_file(program.command, host.missing_data_file(), SUITE_DATA_DIR);
-  return status;
+  return host.run_program(program, SUITE_DATA_DIR);
 }
 
 }  // namespace console

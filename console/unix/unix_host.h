@@ -6,7 +6,7 @@
 #include <string>
 
 #include "console/files/fd_write.h"
-#include "console/session/host.h"
+#include "console/session/command_line.h"
 #include "console/unix/terminal_modes.h"
 
 namespace console {
@@ -21,7 +21,7 @@ WindowSize known_window_size(WindowSize reported, const char* lines, const char*
 // standard input is then an input that has ended).
 void open_closed_standard_streams();
 
-class UnixHost : public Host, private WriteWatch {
+class UnixHost : public CommandHost, private WriteWatch {
  public:
   UnixHost();
   ~UnixHost() override;
@@ -40,10 +40,6 @@ class UnixHost : public Host, private WriteWatch {
   HostEvents take_events() override;
 
   std::int64_t now_ms() override;
-
-  void data_file_missing(const std::string& name) override { missing_data_file_ = name; }
-  // The data file an open did not find, or "": named on standard error after the end.
-  const std::string& missing_data_file() const { return missing_data_file_; }
 
   void set_restore_sequence(std::string_view bytes) override;
   void begin() override;
@@ -81,7 +77,6 @@ class UnixHost : public Host, private WriteWatch {
   TerminalModes screen_modes_{screen_fd};
   int wake_read_ = -1;
   int wake_write_ = -1;
-  std::string missing_data_file_;
 };
 
 }  // namespace console

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <string>
 
-#include "console/files/data_file_hint.h"
 #include "console/files/paths.h"
 #include "console/files/windows_api.h"
 #include "console/session/command_line.h"
@@ -39,10 +38,7 @@ int run(const Program& program, int argc, char** argv) {
   if (const std::optional<int> status = handle_command_line(program, argc, argv, places))
     return *status;
   WindowsHost host;
-  const int status = run_session(host, program);
-  if (!host.missing_data_file().empty())
-    hint_missing_data_file(program.command, host.missing_data_file(), folder);
-  return status;
+  return host.run_program(program, folder);
 }
 
 }  // namespace console

@@ -11,14 +11,14 @@
 #include <string>
 
 #include "console/files/fd_write.h"
-#include "console/session/host.h"
+#include "console/session/command_line.h"
 #include "console/windows/console_modes.h"
 #include "console/windows/key_records.h"
 #include "console/windows/pipe_reader.h"
 
 namespace console {
 
-class WindowsHost : public Host, private WriteWatch {
+class WindowsHost : public CommandHost, private WriteWatch {
  public:
   WindowsHost();
   // The same on the given handles (the tests give a console of their own).
@@ -38,10 +38,6 @@ class WindowsHost : public Host, private WriteWatch {
   HostEvents take_events() override;
 
   std::int64_t now_ms() override;
-
-  void data_file_missing(const std::string& name) override { missing_data_file_ = name; }
-  // The data file an open did not find, or "": named on standard error after the end.
-  const std::string& missing_data_file() const { return missing_data_file_; }
 
   void set_restore_sequence(std::string_view bytes) override;
   void begin() override;
@@ -71,7 +67,6 @@ class WindowsHost : public Host, private WriteWatch {
   std::string unwritten_utf8_;  // the start of a character cut by the end of a write
   bool resized_ = false;
   WindowSize last_size_{};
-  std::string missing_data_file_;
 };
 
 }  // namespace console
