@@ -8,14 +8,11 @@
 namespace console {
 
 using WriteClock = std::chrono::steady_clock;
-
-// Waits until fd takes bytes again; false when the deadline has passed. The
-// watch of watch_while_writing (fd_write.h) is watched meanwhile where the
-// host can wait for several descriptors, and may end the wait by throwing.
-bool wait_until_writable(int fd, WriteClock::time_point deadline);
-
-// The watch set by watch_while_writing, or nullptr.
 class WriteWatch;
-WriteWatch* current_write_watch();
+
+// Waits until fd takes bytes again; false when the deadline has passed. A
+// `watch` (fd_write.h) is watched meanwhile where the host can wait for several
+// descriptors, and may end the wait by throwing.
+bool wait_until_writable(int fd, WriteClock::time_point deadline, WriteWatch* watch);
 
 }  // namespace console

@@ -8,13 +8,12 @@
 
 namespace console {
 
-bool wait_until_writable(int fd, WriteClock::time_point deadline) {
+bool wait_until_writable(int fd, WriteClock::time_point deadline, WriteWatch* watch) {
   const auto left =
       std::chrono::duration_cast<std::chrono::milliseconds>(deadline - WriteClock::now());
   if (left.count() <= 0) return false;
   pollfd entries[3] = {{fd, POLLOUT, 0}, {-1, POLLIN, 0}, {-1, POLLIN, 0}};
   int timeout = static_cast<int>(left.count()) + 1;
-  WriteWatch* const watch = current_write_watch();
   if (watch) {
     const std::array<int, 2> watched = watch->watched();
     entries[1].fd = watched[0];

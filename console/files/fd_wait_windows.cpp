@@ -6,7 +6,7 @@
 
 namespace console {
 
-bool wait_until_writable(int /*fd*/, WriteClock::time_point deadline) {
+bool wait_until_writable(int /*fd*/, WriteClock::time_point deadline, WriteWatch* /*watch*/) {
   const auto left =
       std::chrono::duration_cast<std::chrono::milliseconds>(deadline - WriteClock::now());
   if (left.count() <= 0) return false;

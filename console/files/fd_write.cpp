@@ -9,21 +9,9 @@
 #include "console/files/fd_wait.h"
 
 namespace console {
-namespace {
 
-WriteWatch* g_watch = nullptr;
-
-}  // namespace
-
-void watch_while_writing(WriteWatch* watch) {
-  g_watch = watch;
-}
-
-WriteWatch* current_write_watch() {
-  return g_watch;
-}
-
-WriteOutcome write_fully(int fd, std::string_view bytes, std::chrono::milliseconds patience) {
+WriteOutcome write_fully(int fd, std::string_view bytes, std::chrono::milliseconds patience,
+                         WriteWatch* watch) {
   std::size_t done = 0;
   auto deadline = WriteClock::now() + patience;
   while (done < bytes.size()) {
@@ -34,11 +22,11 @@ WriteOutcome write_fully(int fd, std::string_view bytes, std::chrono::millisecon
     } else if (n == 0) {
       return {ENOSPC};
     } else if (errno == EINTR) {
-      if (g_watch) g_watch->check();
+      if (watch) watch->check();
       continue;
     } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
       if (patience.count() == 0) return {EAGAIN};
-      if (!wait_until_writable(fd, deadline)) return {ETIMEDOUT};
+      if (!wait_until_writable(fd, deadline, watch)) return {ETIMEDOUT};
     } else {
       return {errno};
     }

@@ -24,9 +24,6 @@ class WriteWatch {
   virtual void check() = 0;
 };
 
-// Every write_fully that waits from now on watches `watch` too; nullptr: none.
-void watch_while_writing(WriteWatch* watch);
-
 struct WriteOutcome {
   int error = 0;  // 0 when every byte was written, else the errno of the failure
   bool ok() const { return error == 0; }
@@ -35,10 +32,11 @@ struct WriteOutcome {
 // Writes every byte, retrying interrupted and short writes. A descriptor that
 // is not ready (EAGAIN) is waited for until `patience` passes with no byte
 // taken, then the outcome is ETIMEDOUT; with no patience it is EAGAIN at once.
-// The watch of watch_while_writing may end any wait by throwing.
+// A `watch` is watched meanwhile and may end any wait by throwing.
 // A write that takes no byte is ENOSPC: a regular file that has no room left.
 WriteOutcome write_fully(int fd, std::string_view bytes,
-                         std::chrono::milliseconds patience = std::chrono::milliseconds(0));
+                         std::chrono::milliseconds patience = std::chrono::milliseconds(0),
+                         WriteWatch* watch = nullptr);
 
 // Standard output's policy, as a filter's: a failed write is named on
 // standard error ("feedz: write error: Broken pipe") and the run fails.

@@ -46,17 +46,15 @@ TEST(WriteWatch, EndsAWaitForAReaderThatTakesNothing) {
   int keys[2];
   ASSERT_EQ(::pipe(keys), 0);
   EndOnInput watch(keys[0]);
-  watch_while_writing(&watch);
   const std::string page(1 << 20, 'x');  // more than the FIFO holds
   std::thread typist([&] {
     std::this_thread::sleep_for(50ms);
     [[maybe_unused]] const ssize_t n = ::write(keys[1], "\x03", 1);
   });
   const auto start = Clock::now();
-  EXPECT_THROW(write_fully(writer, page, 5s), std::runtime_error);
+  EXPECT_THROW(write_fully(writer, page, 5s, &watch), std::runtime_error);
   EXPECT_LT(Clock::now() - start, 1s);
   typist.join();
-  watch_while_writing(nullptr);
   EXPECT_EQ(write_fully(writer, page, 50ms).error, ETIMEDOUT) << "no watch: the patience holds";
   for (int fd : {reader, writer, keys[0], keys[1]}) ::close(fd);
 }

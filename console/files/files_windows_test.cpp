@@ -202,12 +202,10 @@ TEST_F(WindowsFolder, TheWatchEndsAWaitForThePrinterLock) {
   } watch;
   FileEvents no_events;
   Printer first(no_events);
-  Printer second(no_events);  // patient for the usual 5 s
+  Printer second(no_events, Printer::default_patience, &watch);  // patient for the usual 5 s
   first.write("FIRST");
-  watch_while_writing(&watch);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_THROW(second.write("SECOND"), Break);
-  watch_while_writing(nullptr);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 

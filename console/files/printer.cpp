@@ -30,16 +30,16 @@ int error_of_write_failure(int error) {
 }
 
 // A device that accepts no byte for `patience` is not ready.
-void write_all(int fd, const Text& bytes, std::chrono::milliseconds patience) {
-  const WriteOutcome outcome = write_fully(fd, bytes, patience);
+void write_all(int fd, const Text& bytes, std::chrono::milliseconds patience, WriteWatch* watch) {
+  const WriteOutcome outcome = write_fully(fd, bytes, patience, watch);
   if (outcome.error == ETIMEDOUT) raise_run_error(err::device_timeout);
   if (!outcome.ok()) raise_run_error(error_of_write_failure(outcome.error));
 }
 
 }  // namespace
 
-Printer::Printer(FileEvents& events, std::chrono::milliseconds patience)
-    : events_(events), patience_(patience) {}
+Printer::Printer(FileEvents& events, std::chrono::milliseconds patience, WriteWatch* watch)
+    : events_(events), patience_(patience), watch_(watch) {}
 
 int Printer::width() const {
   return printer_width;
@@ -105,7 +105,7 @@ void Printer::add_waiting_line_end(Text& sent) {
 void Printer::send(const Text& bytes) {
   if (bytes.empty()) return;
   begin_print_out();
-  write_all(fd_, bytes, patience_);
+  write_all(fd_, bytes, patience_, watch_);
   events_.file_committed(printer_file_name);
 }
 
@@ -118,7 +118,7 @@ void Printer::begin_print_out() {
     fd_ = -1;
   }
   if (fd_ < 0) fd_ = open_printer_file();
-  if (!lock_printer_file(fd_, patience_)) raise_run_error(err::device_timeout);
+  if (!lock_printer_file(fd_, patience_, watch_)) raise_run_error(err::device_timeout);
   printing_ = true;
 }
 

@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "console/core/channel.h"
+#include "console/files/fd_write.h"
 #include "console/files/file_events.h"
 
 namespace console {
@@ -17,7 +18,10 @@ class Printer : public Channel {
   // How long a device may take no byte before it is "Device timeout".
   static constexpr std::chrono::milliseconds default_patience = std::chrono::seconds(5);
 
-  explicit Printer(FileEvents& events, std::chrono::milliseconds patience = default_patience);
+  // `watch`: what may end a wait for the device or for another program's
+  // print-out (the break), or nullptr.
+  explicit Printer(FileEvents& events, std::chrono::milliseconds patience = default_patience,
+                   WriteWatch* watch = nullptr);
   ~Printer() override { release(); }
   Printer(const Printer&) = delete;
   Printer& operator=(const Printer&) = delete;
@@ -41,6 +45,7 @@ class Printer : public Channel {
 
   FileEvents& events_;
   const std::chrono::milliseconds patience_;
+  WriteWatch* const watch_;
   int fd_ = -1;
   bool printing_ = false;  // the lock is held: a print-out is under way
   int column_ = 0;

@@ -14,6 +14,8 @@
 
 namespace console {
 
+class WriteWatch;
+
 extern const char* const printer_file_name;
 
 // Opens the printer file for appending, created when missing; raises "Device
@@ -27,7 +29,8 @@ bool is_current_printer_file(int fd);
 // Takes the printer lock on `fd`, waiting while another program prints, up to
 // `patience`; false when it was not taken in time. A file that takes no lock
 // (a device, a file system without locks) counts as locked.
-bool lock_printer_file(int fd, std::chrono::milliseconds patience);
+// A `watch` (fd_write.h) may end the wait by throwing, as it ends a stalled write.
+bool lock_printer_file(int fd, std::chrono::milliseconds patience, WriteWatch* watch = nullptr);
 void unlock_printer_file(int fd);
 
 }  // namespace console

@@ -35,7 +35,7 @@ bool is_current_printer_file(int fd) {
 
 // A print-out holds the lock for milliseconds, so a short poll keeps the wait
 // both prompt and interruptible: the break ends it as it ends a stalled write.
-bool lock_printer_file(int fd, std::chrono::milliseconds patience) {
+bool lock_printer_file(int fd, std::chrono::milliseconds patience, WriteWatch* watch) {
   constexpr std::chrono::milliseconds kRetry(2);
   const auto deadline = std::chrono::steady_clock::now() + patience;
   for (;;) {
@@ -44,7 +44,7 @@ bool lock_printer_file(int fd, std::chrono::milliseconds patience) {
     if (errno != EWOULDBLOCK) return true;  // no locks here: the file is not shared
     if (std::chrono::steady_clock::now() >= deadline) return false;
     ::poll(nullptr, 0, static_cast<int>(kRetry.count()));
-    if (WriteWatch* watch = current_write_watch()) watch->check();
+    if (watch) watch->check();
   }
 }
 

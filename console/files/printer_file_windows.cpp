@@ -65,7 +65,7 @@ bool is_current_printer_file(int fd) {
 
 // A print-out holds the lock for milliseconds, so a short poll keeps the wait
 // both prompt and interruptible: the break ends it.
-bool lock_printer_file(int fd, std::chrono::milliseconds patience) {
+bool lock_printer_file(int fd, std::chrono::milliseconds patience, WriteWatch* watch) {
   constexpr std::chrono::milliseconds kRetry(2);
   const auto deadline = std::chrono::steady_clock::now() + patience;
   for (;;) {
@@ -76,7 +76,7 @@ bool lock_printer_file(int fd, std::chrono::milliseconds patience) {
     if (::GetLastError() != ERROR_LOCK_VIOLATION) return true;  // no locks: not shared
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(kRetry);
-    if (WriteWatch* watch = current_write_watch()) watch->check();
+    if (watch) watch->check();
   }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/files/fd_write.h"
 #include "console/files/file_events.h"
 
 namespace console {
@@ -57,6 +58,10 @@ class Host : public FileEvents {
   // passes (-1: no limit). Nothing spins while it waits.
   virtual WakeReason wait_for_keys(int timeout_ms) = 0;
   virtual HostEvents take_events() = 0;
+
+  // What may end a wait for a slow reader (the screen or the printer) during
+  // the run: the break; nullptr where nothing can (the page never waits).
+  virtual WriteWatch* write_watch() { return nullptr; }
 
   // ---- Clock
   virtual std::int64_t now_ms() = 0;

@@ -85,7 +85,7 @@ class Session {
   std::optional<Transcript> transcript_;
   KeySource keys_;
   DataFiles files_{host_};
-  Printer printer_{host_};
+  Printer printer_{host_, Printer::default_patience, host_.write_watch()};
   LineEditor* editor_ = nullptr;
   int label_ = -1;
   unsigned statements_ = 0;

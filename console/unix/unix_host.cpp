@@ -109,7 +109,7 @@ void UnixHost::write_screen(std::string_view bytes) {
   writing_screen_ = true;
   const std::int64_t started = now_ms();
   const WriteOutcome outcome =
-      write_fully(screen_out_, bytes, ending_ ? ending_patience : screen_patience);
+      write_fully(screen_out_, bytes, ending_ ? ending_patience : screen_patience, this);
   writing_screen_ = false;
   if (now_ms() - started >= stall_ms) stalled_at_ms_ = now_ms();
   break_seen_at_ms_ = -1;
@@ -186,11 +186,12 @@ void UnixHost::set_restore_sequence(std::string_view bytes) {
 }
 
 std::array<int, 2> UnixHost::watched() {
+  if (!watching_) return {-1, -1};
   return {wake_read_, keys_scripted_ || keys_ended_ ? -1 : keys_fd};
 }
 
 int UnixHost::check_within_ms() {
-  if (break_seen_at_ms_ < 0) return -1;
+  if (!watching_ || break_seen_at_ms_ < 0) return -1;
   return static_cast<int>(std::max<std::int64_t>(0, break_seen_at_ms_ + break_grace_ms - now_ms()));
 }
 
@@ -198,6 +199,7 @@ int UnixHost::check_within_ms() {
 // the break. A write to the screen that outlasts the grace finds the screen
 // stalled; one to the printer leaves the screen as it is.
 void UnixHost::check() {
+  if (!watching_) return;
   drain_wake_pipe();
   if (!keys_scripted_) read_available_keys(typed_ahead_);
   if (!signals::break_pending() && typed_ahead_.find(break_key_byte) == std::string::npos) return;
@@ -221,18 +223,18 @@ void UnixHost::begin() {
     if (screen_on_terminal) screen_modes_.enter(TerminalRole::screen);
   }
   signals::watch_modes(&keys_modes_, &screen_modes_);
-  watch_while_writing(this);
+  watching_ = true;
 }
 
 void UnixHost::begin_ending() {
   ending_ = true;
   if (stalled_at_ms_ >= 0 && now_ms() - stalled_at_ms_ < recent_stall_ms) screen_stalled_ = true;
-  watch_while_writing(nullptr);
+  watching_ = false;
 }
 
 // A terminal that took nothing cannot be drained: its modes are restored at once.
 void UnixHost::end() {
-  watch_while_writing(nullptr);
+  watching_ = false;
   signals::forget_terminal();
   const TerminalModes::Drain drain =
       screen_stalled_ ? TerminalModes::Drain::no : TerminalModes::Drain::output;

@@ -44,6 +44,7 @@ class UnixHost : public CommandHost, private WriteWatch {
   void set_restore_sequence(std::string_view bytes) override;
   void begin() override;
   void begin_ending() override;
+  WriteWatch* write_watch() override { return this; }
   void end() override;
   void resume() override;
 
@@ -73,6 +74,7 @@ class UnixHost : public CommandHost, private WriteWatch {
   std::int64_t break_seen_at_ms_ = -1;  // by a write that still waits
   std::int64_t stalled_at_ms_ = -1;     // when a write last took the screen long
   bool writing_screen_ = false;
+  bool watching_ = false;  // from begin() to the ending: a break ends a waiting write
   TerminalModes keys_modes_{keys_fd};
   TerminalModes screen_modes_{screen_fd};
   int wake_read_ = -1;

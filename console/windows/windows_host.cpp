@@ -185,11 +185,12 @@ void WindowsHost::begin() {
   modes_.enter();
   records_ = KeyRecordBytes(modes_.vt_input());
   if (modes_.screen_on_console()) window_size();
-  watch_while_writing(this);
+  watching_ = true;
 }
 
 // Ctrl-C typed meanwhile, or Ctrl-Break.
 void WindowsHost::check() {
+  if (!watching_) return;
   if (modes_.keys_on_console()) read_records();
   const bool typed = waiting_keys_.find('\x03') != std::string::npos;
   if (!typed && !control_handler::break_pending()) return;
@@ -198,11 +199,11 @@ void WindowsHost::check() {
 }
 
 void WindowsHost::begin_ending() {
-  watch_while_writing(nullptr);
+  watching_ = false;
 }
 
 void WindowsHost::end() {
-  watch_while_writing(nullptr);
+  watching_ = false;
   control_handler::uninstall();
   modes_.restore();
   pipe_.reset();

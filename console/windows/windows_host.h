@@ -42,6 +42,7 @@ class WindowsHost : public CommandHost, private WriteWatch {
   void set_restore_sequence(std::string_view bytes) override;
   void begin() override;
   void begin_ending() override;
+  WriteWatch* write_watch() override { return this; }
   void end() override;
 
  private:
@@ -66,6 +67,7 @@ class WindowsHost : public CommandHost, private WriteWatch {
   std::string waiting_keys_;
   std::string unwritten_utf8_;  // the start of a character cut by the end of a write
   bool resized_ = false;
+  bool watching_ = false;  // from begin() to the ending: a break ends a wait for the printer
   WindowSize last_size_{};
 };
 
