@@ -4,6 +4,7 @@
 // drawn them, and the keys typed before then go to it in order. xterm.js is
 // evaluated only after the first screen is painted, so as not to delay it.
 import { prepare, sharedStore } from './session.js';
+import { Announcer } from './announcer.js';
 import { keyBytes } from './keys.js';
 import { DATA_FILES, PRINTER_FILE, samples } from './storage.js';
 import { FilesPanel } from './files.js';
@@ -55,13 +56,22 @@ class Beeper {
   }
 }
 
+// One run at a time is kept, shown or not: the launcher (Back, the heading)
+// leaves it where it is, and showing its program again (Forward, its link)
+// returns to it; it ends when another program is started, or when its link
+// is chosen after it ended.
 class Page {
   constructor(term, prepared) {
     this.term = term;
+    this.announcer = new Announcer(term, element('announcements'));
     this.prepared = prepared;  // the first run's instance, made while the page loads
     this.programs = [...document.querySelectorAll('#program-list a')].map((link) => link.hash.slice(1));
     this.session = prepared;
     this.program = null;
+    this.starting = false;  // between a choice and its run's instance
+    this.queuedKeys = '';  // the keys typed meanwhile
+    this.breakQueued = false;
+    this.afresh = false;  // the launcher's link of a run that has ended was chosen
     this.store = sharedStore();
     this.files = new FilesPanel(this.store, samples(prepared.module));
     this.printer = new PrinterPanel(this.store, prepared.module);
@@ -75,15 +85,30 @@ class Page {
 
   route() {
     const command = location.hash.slice(1);
-    if (this.programs.includes(command)) this.run(command);
-    else this.showLauncher();
+    const afresh = this.afresh;
+    this.afresh = false;
+    if (!this.programs.includes(command)) this.showLauncher();
+    else if (command === this.program && !afresh) this.showConsole(command);
+    else this.run(command);
   }
 
   showLauncher() {
-    this.program = null;
     element('console').hidden = true;
     element('launcher').hidden = false;
     document.title = 'satkit';
+  }
+
+  showConsole(command) {
+    element('launcher').hidden = true;
+    element('console').hidden = false;
+    document.title = `${command} - satkit`;
+    if (this.running()) this.term.focus();
+  }
+
+  // A link of the launcher: a run of its program that has ended is not
+  // returned to but started again.
+  chosen(command) {
+    this.afresh = command === this.program && !this.running() && !this.starting;
   }
 
   // The program's first screen from the HTML until the live one is drawn.
@@ -98,58 +123,81 @@ class Page {
     this.term.focus();
   }
 
+  // Keys typed from the choice on are kept for the run: the page's own key
+  // listener takes them while the screen is not yet live.
   async run(command) {
     this.program = command;
-    element('launcher').hidden = true;
-    element('console').hidden = false;
+    this.starting = true;
+    this.showConsole(command);
     element('ending').hidden = true;
     element('break-button').disabled = false;
-    document.title = `${command} - satkit`;
+    if (document.activeElement !== document.body) document.activeElement.blur();
     this.showFirstScreen(command);
     if (this.session !== this.prepared) this.session.abandon();
     this.term.reset();
+    this.announcer.reset(command);
     const ready = this.prepared ? Promise.resolve(this.prepared) : prepare();
     this.prepared = null;
     const session = await ready;
     if (this.program !== command) return;  // another choice was made meanwhile
     this.session = session;
-    session.term = this.term;
+    this.starting = false;
+    session.screen = this.announcer;
     session.onEnded = (status) => this.ended(session, status);
     Promise.all([session.whenDrawn, this.firstScreen]).then(() => this.session === session && this.goLive());
+    this.typed(this.queuedKeys);
+    this.queuedKeys = '';
+    if (this.breakQueued) this.requestBreak();
+    this.breakQueued = false;
     session.module.callMain([command]);
   }
 
-  ended(session, status) {
+  // The ending is shown once the screen shows the program's last lines and
+  // the files it wrote are stored, so that a tab closed then loses nothing.
+  // It is announced after those lines, and the focus moves to Run again a
+  // frame later, when the screen reader has both.
+  async ended(session, status) {
+    await Promise.all([session.written(), session.folder.stored().catch(() => {})]);
     if (this.session !== session) return;
-    element('ending-text').textContent = ENDINGS[status] ?? `The program ended with status ${status}.`;
+    const text = ENDINGS[status] ?? `The program ended with status ${status}.`;
+    element('ending-text').textContent = text;
+    this.announcer.say([text]);
     element('ending').hidden = false;
     element('break-button').disabled = true;
-    element('run-again').focus();
+    session.endingShown = true;
+    await afterFirstPaint();
+    if (this.session === session && !element('console').hidden) element('run-again').focus();
   }
 
   running() {
-    return !element('console').hidden && this.session.status === null;
+    return this.session.status === null && !this.starting;
   }
 
   typed(text) {
-    if (text && !element('console').hidden) this.session.typed(text);
+    if (!text || element('console').hidden) return;
+    if (this.starting) this.queuedKeys += text;
+    else this.session.typed(text);
   }
 
   requestBreak() {
-    this.session.requestBreak();
+    if (this.starting) this.breakQueued = true;
+    else this.session.requestBreak();
     this.term.focus();
   }
 
   // Back to the screen after a click on a panel's button, so that the
   // program keeps the keys; a key press on the button leaves the focus there.
   refocus(event) {
-    if (event.detail > 0 && this.running()) this.term.focus();
+    if (event.detail > 0 && this.running() && !element('console').hidden) this.term.focus();
   }
 }
 
 // Keys the page takes before xterm.js sees them: Shift-Tab leaves the
-// screen for the controls beside it, and Ctrl-C copies selected text (as
-// Ctrl-Shift-C does) instead of being the break key.
+// screen for the controls beside it, Ctrl-C copies selected text (as
+// Ctrl-Shift-C does) instead of being the break key, and Ctrl-V pastes (as
+// Ctrl-Shift-V and Shift-Insert do): the browser's own paste, which xterm.js
+// types. Ctrl's letters are the keys' places, whatever the keyboard's layout
+// puts on them.
 function pageKeys(term) {
   return (event) => {
     if (event.type !== 'keydown') return true;
@@ -158,8 +206,9 @@ function pageKeys(term) {
       (element('break-button').disabled ? element('run-again') : element('break-button')).focus();
       return false;
     }
-    const copyKey = event.ctrlKey && event.key.toLowerCase() === 'c';
-    if (copyKey && (event.shiftKey || term.hasSelection())) {
+    const plainCtrl = event.ctrlKey && !event.altKey && !event.metaKey;
+    if (plainCtrl && event.code === 'KeyV') return false;
+    if (plainCtrl && event.code === 'KeyC' && (event.shiftKey || term.hasSelection())) {
       event.preventDefault();
       // A browser that refuses the clipboard copies nothing, as a terminal
       // without one would.
@@ -258,13 +307,20 @@ async function start() {
   term.open(element('terminal'));
   fitScreen(term);
   const page = new Page(term, await prepared);
-  early.take = (event) => page.typed(keyBytes(event.key, event.ctrlKey));
+  early.take = (event) => page.typed(keyBytes(event.key, { ctrl: event.ctrlKey, code: event.code }));
   term.attachCustomKeyEventHandler(pageKeys(term));
   term.onData((text) => page.typed(text));
   term.onBell(() => page.beeper.beep());
   takeInsertedText(term, page);
   bindTouchKeys(page);
   element('frame').addEventListener('click', () => page.running() && term.focus());
+  for (const link of document.querySelectorAll('#program-list a')) {
+    link.addEventListener('click', () => page.chosen(link.hash.slice(1)));
+  }
+  // Leaving the site would end a run: the browser asks first.
+  window.addEventListener('beforeunload', (event) => {
+    if (page.running()) event.preventDefault();
+  });
   for (const toggle of ['files-toggle', 'printer-toggle']) {
     element(toggle).addEventListener('click', (event) => page.refocus(event));
   }

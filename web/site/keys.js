@@ -18,8 +18,11 @@ const KEY_BYTES = {
 };
 
 // The bytes of `key` with Ctrl held or not, or '' for a key that sends none.
-export function keyBytes(key, ctrl = false) {
-  if (ctrl && /^[a-z]$/i.test(key)) return String.fromCharCode(key.toUpperCase().charCodeAt(0) - 64);
+// With Ctrl, a letter is the key's place (`code`, "KeyC"), whatever letter
+// the keyboard's layout puts there.
+export function keyBytes(key, { ctrl = false, code = '' } = {}) {
+  const letter = /^Key([A-Z])$/.exec(code)?.[1] ?? (/^[a-z]$/i.test(key) ? key.toUpperCase() : null);
+  if (ctrl && letter) return String.fromCharCode(letter.charCodeAt(0) - 64);
   if (key in KEY_BYTES) return KEY_BYTES[key];
   return !ctrl && [...key].length === 1 ? key : '';
 }

@@ -2,7 +2,7 @@
 // that carries keys in and screen bytes out of the program, which sleeps
 // (Asyncify) whenever it waits for a key.
 import createSatkit from './satkit.mjs';
-import { Folder, Store, samples } from './storage.js';
+import { Folder, PRINTER_FILE, Store, samples } from './storage.js';
 
 const compiled = self.satkitWasm ?? WebAssembly.compileStreaming(fetch('satkit.wasm'));
 const encoder = new TextEncoder();
@@ -21,7 +21,7 @@ function instantiate(host) {
 // What the program's host calls (browser_host.js), for one run.
 export class Session {
   constructor() {
-    this.term = null;
+    this.screen = null;  // the Announcer that carries the bytes to the terminal
     this.onEnded = null;
     this.keys = [];
     this.breakRequested = false;
@@ -33,22 +33,35 @@ export class Session {
     this.folder = null;
     this.abandoned = false;
     this.loadingFiles = false;  // the first wait, until the stored files are in
+    this.endingShown = false;  // the page has said how the run ended
     this.drawn = null;  // resolved when the program first waits with its screen drawn
     this.whenDrawn = new Promise((resolve) => (this.drawn = resolve));
+    this.drawnWaiters = [];
   }
 
   writeScreen(bytes) {
-    if (!this.term) return;
+    if (!this.screen) return;
     ++this.writesPending;
-    this.term.write(bytes, () => {
+    this.screen.write(bytes, () => {
       --this.writesPending;
       this.noteDrawn();
     });
   }
 
+  // The program waits (or has ended) and the screen shows all it wrote: what
+  // is new is announced.
   noteDrawn() {
     const waiting = this.wakeUp || this.loadingFiles || this.status !== null;
-    if (waiting && !this.writesPending) this.drawn();
+    if (!waiting || this.writesPending) return;
+    this.screen?.look();
+    this.drawn();
+    for (const done of this.drawnWaiters.splice(0)) done();
+  }
+
+  // Resolves once the screen shows everything written so far.
+  written() {
+    if (!this.writesPending) return Promise.resolve();
+    return new Promise((done) => this.drawnWaiters.push(done));
   }
 
   takeKeys(capacity) {
@@ -99,12 +112,13 @@ export class Session {
     this.abandoned = true;
     clearTimeout(this.timer);
     this.wakeUp = null;
-    this.term = null;
+    this.screen = null;
   }
 
   typed(text) {
     if (this.status !== null) return;
     this.keys.push(...encoder.encode(text));
+    this.screen?.keysTyped(text);
     this.resume(0);
   }
 
@@ -116,6 +130,7 @@ export class Session {
 
   fileCommitted(name) {
     this.folder.committed(name);
+    if (this.folder.nameIn(name) === PRINTER_FILE) this.screen?.printed();
   }
 
   programEnded(status) {
@@ -125,10 +140,10 @@ export class Session {
   }
 
   // Nothing left to do until the user types: the program waits for a key
-  // with no time limit, and the screen shows everything it wrote.
+  // with no time limit, or the page has shown its ending, and the screen
+  // shows everything it wrote.
   settled() {
-    return (this.status !== null || (this.waitingForever && !this.keys.length)) &&
-        this.writesPending === 0;
+    return (this.endingShown || (this.waitingForever && !this.keys.length)) && this.writesPending === 0;
   }
 }
 

@@ -5,14 +5,15 @@
 //
 //   node web/tests/run.mjs [--screenshot PATH] [--figures] [NAME-FILTER]
 //   node web/tests/run.mjs --bench FILE     the load and size figures alone, into FILE
-import { execFile } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { execFile, spawn } from 'node:child_process';
+import { copyFileSync, existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
 import { chromium } from 'playwright-core';
 import { serve } from '../serve.mjs';
+import { keySteps, wholeRun } from './key_scripts.mjs';
 import { BREAK_BUTTON, SCREEN_CASES } from './screens.mjs';
 
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
@@ -76,6 +77,25 @@ async function runNative(program, steps, { files = {}, keep = [] } = {}) {
   }
 }
 
+// The native program's transcript (its output to a pipe: every line it
+// writes, in order, each answer echoed after its prompt) for `steps`, all
+// typed at once, run in a folder holding the samples.
+async function nativeTranscript(program, steps) {
+  const scratch = mkdtempSync(join(tmpdir(), 'satkit-web-'));
+  for (const name of readdirSync(join(ROOT, 'samples'))) copyFileSync(join(ROOT, 'samples', name), join(scratch, name));
+  const bin = process.env.SUITE_BIN ?? join(ROOT, 'build/bin');
+  try {
+    const child = spawn(join(bin, program), [], { cwd: scratch, stdio: ['pipe', 'pipe', 'ignore'] });
+    child.stdin.end(steps.map(nativeStep).join(''), 'latin1');
+    let output = '';
+    child.stdout.setEncoding('utf8').on('data', (text) => (output += text));
+    await new Promise((done) => child.on('close', done));
+    return output.replaceAll('\f', '').split('\n').map((line) => line.trimEnd());
+  } finally {
+    rmSync(scratch, { recursive: true });
+  }
+}
+
 // ---- The page -------------------------------------------------------------------
 
 let browser;
@@ -89,6 +109,12 @@ async function newPage(options = {}) {
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   page.errors = errors;
+  // The page asks before a reload ends a run; the tests leave all the same.
+  page.dialogs = [];
+  page.on('dialog', (dialog) => {
+    page.dialogs.push(dialog.type());
+    return dialog.type() === 'beforeunload' ? dialog.accept() : dialog.dismiss();
+  });
   return page;
 }
 
@@ -499,7 +525,7 @@ const TOUCH_CASES = [
     tap('Home', '\x1b[H'), '1', tap('Insert', '\x1b[2~'), '2', tap('End', '\x1b[F'), tap('Delete', '\x1b[3~'),
     tap('ArrowRight', '\x1b[C')] },
   { name: 'beep, give the answer and break', ending: ENDINGS.break, steps: ['1', tap('ArrowUp', '\x1b[A'),
-    tap('ArrowDown', '\x1b[B'), tap('Enter', '\r'), tap('Break', '\x03'), ' '] },
+    tap('ArrowDown', '\x1b[B'), tap('Enter', '\r'), BREAK_BUTTON, ' '] },
 ];
 
 for (const { name, options, portrait = false, touch = false } of VIEWPORTS) {
@@ -637,6 +663,141 @@ test('a line of help beside the screen says which keys do what', async (page) =>
   for (const key of ['Ctrl-C', 'break', 'cop', 'Enter', 'Backspace', 'Esc', 'Home', 'End', 'Ins', 'Del', 'Shift-Tab']) {
     expect(help.includes(key), `the help says nothing of ${key}: ${help}`);
   }
+});
+
+// ---- Screen readers ----------------------------------------------------------------
+
+// What a screen reader would hear: the text added to the page's live regions
+// (those not hidden from it), in order, each with the time and whether it
+// waits its turn (polite) or interrupts. Put in the page before its scripts.
+function listenToLiveRegions() {
+  const heard = [];
+  window.heard = heard;
+  const before = new Map();
+  const regionOf = (node) => (node.nodeType === Node.ELEMENT_NODE ? node : node.parentElement)
+      ?.closest('[aria-live]:not([aria-live=off]), [role=log], [role=status], [role=alert]');
+  new MutationObserver((records) => {
+    const byRegion = new Map();
+    for (const record of records) {
+      const region = regionOf(record.target);
+      if (region && !region.closest('[aria-hidden=true]')) byRegion.set(region, [...(byRegion.get(region) ?? []), record]);
+    }
+    for (const [region, changes] of byRegion) {
+      const now = region.textContent;
+      const old = before.get(region) ?? '';
+      before.set(region, now);
+      const texts = changes.flatMap((change) => [...change.addedNodes]).map((node) => node.textContent).filter(Boolean);
+      const grown = now.startsWith(old) ? now.slice(old.length) : null;
+      const added = grown !== null && texts.join('') !== grown ? [grown] : texts;
+      const polite = (region.getAttribute('aria-live') ?? (region.getAttribute('role') === 'alert' ? 'assertive' : 'polite')) === 'polite';
+      for (const text of added.filter((t) => t.trim())) heard.push({ text, at: performance.now(), polite });
+    }
+  }).observe(document, { subtree: true, childList: true, characterData: true });
+}
+
+const spoken = (text) => text.replace(/\s+/g, ' ').trim();
+
+async function heardSoFar(page) {
+  return page.evaluate(() => window.heard);
+}
+
+// The row the cursor is on, up to the cursor: the prompt the program waits at.
+function promptRow(page) {
+  return page.evaluate(() => {
+    const buffer = window.satkit.term.buffer.active;
+    return buffer.getLine(buffer.viewportY + buffer.cursorY).translateToString(true, 0, buffer.cursorX);
+  });
+}
+
+// Each line of `expected` found in order in `heard`; a line that ends with
+// one of `answers` may be heard without it (the prompt, said before the
+// answer was typed). Returns the lines not heard.
+function unheard(expected, heard, answers) {
+  const text = spoken(heard.map((entry) => entry.text).join('\n'));
+  let from = 0;
+  const missing = [];
+  for (const line of expected.map(spoken).filter(Boolean)) {
+    const answer = answers.find((a) => a && line.endsWith(` ${a}`));
+    const forms = [line, ...(answer ? [spoken(line.slice(0, -answer.length))] : [])];
+    const at = forms.map((form) => text.indexOf(form, from)).find((i) => i >= 0);
+    if (at === undefined) missing.push(line);
+    else from = at + 1;
+  }
+  return missing;
+}
+
+for (const program of PROGRAMS) {
+  test(`a screen reader hears every line of a whole run, and each prompt before it is answered: ${program}`, async (page) => {
+    const steps = wholeRun(program, 'worked example');
+    const transcript = nativeTranscript(program, steps);
+    await page.addInitScript(listenToLiveRegions);
+    await open(page, program);
+    const late = [];
+    let shown = null;
+    let heardBefore = 0;
+    for (const step of [null, ...steps]) {
+      if (step !== null) await type(page, [step]);
+      const now = await rows(page);
+      const heard = await heardSoFar(page);
+      const prompt = spoken(await promptRow(page));
+      const fresh = spoken(heard.slice(heardBefore).map((entry) => entry.text).join('\n'));
+      if ((await ending(page)) === null && JSON.stringify(now) !== JSON.stringify(shown) && !fresh.includes(prompt)) {
+        late.push(prompt);
+      }
+      shown = now;
+      heardBefore = heard.length;
+    }
+    const heard = await heardSoFar(page);
+    expectEqual(late, [], 'prompts not heard by the time the program waits at them');
+    const answers = steps.flatMap((step) => nativeStep(step).split('\r').slice(0, -1));
+    expectEqual(unheard(await transcript, heard, answers), [], 'lines never heard');
+    expect(heard.every((entry) => entry.polite), 'everything is said politely, in turn');
+  });
+}
+
+test('the screen\'s input is named after the program and the prompt it waits at', async (page) => {
+  const name = () => page.evaluate(() => document.activeElement === window.satkit.term.textarea &&
+      document.activeElement.getAttribute('aria-label'));
+  await open(page, 'evtcast');
+  await type(page, [' ']);
+  expectEqual(await name(), 'evtcast: MAKE SELECTION:', 'the name at the menu');
+  await type(page, ['1']);
+  expectEqual(await name(), 'evtcast: MAKE SELECTION:', 'the name while an answer is typed');
+  await type(page, ['\r']);
+  expectEqual(await name(), 'evtcast: ORBIT # USE NASA #--PROGRAM SUBTRACTS 3 ?', 'the name at the orbit');
+});
+
+test('a print-out is announced politely, after what the screen shows', async (page) => {
+  await page.addInitScript(listenToLiveRegions);
+  await open(page, 'solocast');
+  await type(page, keySteps('solocast', 'worked example'));
+  const before = (await heardSoFar(page)).length;
+  await type(page, ['P']);
+  await page.evaluate(() => window.satkit.page.session.folder.stored());
+  await page.waitForFunction((count) => window.heard.length > count, before);
+  const said = (await heardSoFar(page)).slice(before).map(({ text, polite }) => [text, polite]);
+  expectEqual(said.at(-1), ['The print-out went to LPT1.', true], 'what was said last');
+});
+
+test('the ending and the focus on Run again are announced after the last lines, which stay', async (page) => {
+  const steps = wholeRun('driftfix', 'worked example');
+  const last = (await nativeTranscript('driftfix', steps)).filter((line) => line.trim()).slice(-3).map(spoken);
+  await page.addInitScript(listenToLiveRegions);
+  await page.addInitScript(() => document.addEventListener('focusin', (event) =>
+    window.heard.push({ focus: event.target.id || event.target.tagName, at: performance.now() })));
+  await open(page, 'driftfix');
+  await type(page, steps);
+  await page.waitForFunction(() => document.activeElement.id === 'run-again');
+  const heard = await heardSoFar(page);
+  const when = (found) => heard.findIndex(found);
+  const lastLine = Math.max(...last.map((line) => when((entry) => entry.text && spoken(entry.text).includes(line))));
+  const endingSaid = when((entry) => entry.text?.includes(ENDINGS.normal));
+  const focused = when((entry) => entry.focus === 'run-again');
+  expect(last.every((line) => heard.some((entry) => entry.text && spoken(entry.text).includes(line))),
+      `the last lines were heard: ${JSON.stringify(heard)}`);
+  expect(lastLine < endingSaid && endingSaid < focused, `the order heard: ${JSON.stringify(heard)}`);
+  const log = spoken(await page.evaluate(() => document.querySelector('[role=log]')?.textContent ?? ''));
+  expect(last.every((line) => log.includes(line)), 'the last lines are still in the log');
 });
 
 if (screenshotPath) {
