@@ -25,7 +25,7 @@
 #include <thread>
 #include <vector>
 
-#include "bench/term_tally.h"
+#include "term_tally.h"
 #include "tests/support/child_process.h"
 #include "tests/support/proc_stat.h"
 #include "tests/support/pty_session.h"
