@@ -16,10 +16,7 @@ DumbTerminalView::DumbTerminalView(const ScreenModel& model, OutputBuffer& out)
     : model_(model), out_(out) {}
 
 void DumbTerminalView::glyph(int row, int col, unsigned char byte) {
-  // The terminal follows a move along its line, and one up by drawing that
-  // row on its line; a move down is left out, as the transcript leaves it out.
-  if (row < row_) take_line_for(row);
-  if (row == row_) reach(col);
+  go_to(row, col);
   write_glyph(byte);
   row_ = row;
   col_ = col + 1;
@@ -50,9 +47,16 @@ void DumbTerminalView::sync_cursor() {
   // the next glyph goes: the start of the terminal's line.
   if (model_.pending_wrap() && model_.cursor_row() + 1 == row_) {
     reach(0);
-  } else if (model_.cursor_row() == row_) {
-    reach(model_.column());
+  } else {
+    go_to(model_.cursor_row(), model_.column());
   }
+}
+
+// The terminal follows a move along its line, and one up by drawing that row
+// on its line; a move down is left out, as the transcript leaves it out.
+void DumbTerminalView::go_to(int row, int col) {
+  if (row < row_) take_line_for(row);
+  if (row == row_) reach(col);
 }
 
 // Back with BS, or from past the row's end with CR and the row's cells;

@@ -29,8 +29,8 @@ class DumbTerminalView : public ScreenSink {
  public:
   DumbTerminalView(const ScreenModel& model, OutputBuffer& out);
 
-  // Takes the terminal's cursor to the model's where that is on the same
-  // line, as after an erase (before waiting for keys).
+  // Takes the terminal's cursor to the model's, as after an erase (before
+  // waiting for keys).
   void sync_cursor();
   // What leaves the terminal for the shell: the cursor at the start of a
   // fresh line.
@@ -42,6 +42,7 @@ class DumbTerminalView : public ScreenSink {
   void beep() override;
 
  private:
+  void go_to(int row, int col);
   void reach(int col);
   void take_line_for(int row);
   void write_cells(int from, int to);

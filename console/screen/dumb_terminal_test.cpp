@@ -1,83 +1,18 @@
 // A terminal that cannot move the cursor: the screen model drawn as lines,
 // the answer echoed as typed and erased back from its end, other moves
-// refused; and what a terminal (libvterm, fed in process) then shows.
-#include "console/screen/dumb_terminal.h"
-
+// refused: the bytes sent.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <optional>
 #include <string>
-#include <string_view>
-#include <utility>
-#include <variant>
 #include <vector>
 
-#include "console/screen/line_editor.h"
 #include "console/screen/screen_channel.h"
-#include "tests/support/emulated_screen.h"
+#include "dumb_terminal_test_fixture.h"
 
 namespace console {
 namespace {
 
 using namespace keys;
-
-class DumbTerminal : public ::testing::Test {
- protected:
-  DumbTerminal() { model_.set_sink(&view_); }
-
-  // What reached the terminal since the last call, the cursor placed as before a wait.
-  std::string sent() {
-    view_.sync_cursor();
-    out_.flush();
-    return std::exchange(sent_, {});  // only what follows is kept
-  }
-
-  LineEditor& ask(const Text& prompt) {
-    model_.print(prompt);
-    return editor_.emplace(model_, LineEditor::Echo::as_typed);
-  }
-
-  void type(std::string_view text) {
-    for (const char c : text) editor_->key(Key::of_byte(static_cast<unsigned char>(c)));
-  }
-
-  // Whether the terminal's lines up to the cursor end in the prompt and the
-  // answer, with the cursor after them: on the same line, or at the start of
-  // an empty next one when they fill their last row.
-  ::testing::AssertionResult shows(const std::string& prompt, const Text& answer) const {
-    const std::size_t length = prompt.size() + answer.size();
-    const int rows = static_cast<int>(std::max<std::size_t>(1, (length + 79) / 80));
-    const std::vector<std::string> lines = term_.rows();
-    suite_testing::CursorPos cursor = term_.cursor();
-    const bool full = length > 0 && length % 80 == 0;
-    if (full && cursor.col == 1) {
-      if (!lines[cursor.row - 1].empty()) return ::testing::AssertionFailure() << "line below";
-      cursor = {cursor.row - 1, 81};
-    }
-    std::string text;
-    for (int line = cursor.row - rows + 1; line <= cursor.row; ++line) {
-      if (line < 1) return ::testing::AssertionFailure() << "too few lines";
-      text += lines[line - 1] + std::string(80 - lines[line - 1].size(), ' ');
-    }
-    const std::string expected = prompt + answer + std::string(80 * rows - length, ' ');
-    if (text != expected) return ::testing::AssertionFailure() << "shown: [" << text << "]";
-    const int col = static_cast<int>(length - 80 * (rows - 1)) + 1;
-    if (cursor.col != std::min(col, 80) && !(full && cursor.col == 81))
-      return ::testing::AssertionFailure() << "cursor " << cursor << ", not column " << col;
-    return ::testing::AssertionSuccess();
-  }
-
-  std::string sent_;
-  suite_testing::EmulatedScreen term_;
-  ScreenModel model_;
-  OutputBuffer out_{[this](std::string_view bytes) {
-    sent_ += bytes;
-    term_.feed(bytes);
-  }};
-  DumbTerminalView view_{model_, out_};
-  std::optional<LineEditor> editor_;
-};
 
 TEST_F(DumbTerminal, OutputIsDrawnAsLinesAndAClearAsAFormFeedOnALineOfItsOwn) {
   ScreenChannel channel(model_);
@@ -151,13 +86,9 @@ TEST_F(DumbTerminal, AnAnswerOverTheRowEdgeIsErasedOnEveryRow) {
   type("xy");
   EXPECT_EQ(sent(), "x\r\ny");
   EXPECT_EQ(model_.row_bytes(1), prompt + "ax");
-  EXPECT_EQ(term_.rows()[0], prompt + "ab");  // the row as it was, above
-  EXPECT_EQ(term_.rows()[1], prompt + "ax");
-  EXPECT_EQ(term_.rows()[2], "y");
   editor.key(esc);
   EXPECT_EQ(sent(), "\b \r" + prompt + "  \r" + prompt);
   EXPECT_EQ(editor.answer(), "");
-  EXPECT_EQ(term_.rows()[2], prompt);  // on the line the terminal is on
   EXPECT_EQ(view_.ending_sequence(), "\r\n");
 }
 
@@ -175,63 +106,6 @@ TEST_F(DumbTerminal, AGlyphInTheLastColumnIsErasedWithoutBackspacingFromIt) {
   EXPECT_EQ(sent(), "B");
   editor.key(esc);
   EXPECT_EQ(sent(), "\r" + prompt + std::string(57, ' ') + "\r" + prompt);
-  EXPECT_EQ(term_.rows()[0], "STARTING MEAN MOTION:");
-}
-
-// Whatever the keys, the terminal's lines from the prompt to the cursor read
-// the prompt and the answer the editor holds, and the cursor stands after it:
-// checked after every key (a wait for keys before each), and once after all
-// the keys (keys that arrive together, as a script's).
-TEST_F(DumbTerminal, TheTerminalShowsTheAnswerThatIsKept) {
-  const std::string names = "J ON,J OFF,B ON,OMNIS ON";
-  const std::string sample = "SAMPLE: MODE B, MODE JL, MODE S, OFF   ";
-  struct Case {
-    const char* what;
-    int row;  // of the prompt
-    std::string prompt;
-    std::string keys;  // typed, \b for Backspace and \x1b for Esc
-    std::string answer;
-  };
-  const Case cases[] = {
-      {"Backspace in column 80", 1, "STARTING MEAN MOTION:  ", std::string(56, 'x') + "A\b",
-       std::string(56, 'x')},
-      {"Backspace in column 80, then typing", 1, sample, names + std::string(15, ' ') + "YZ\bW",
-       names + std::string(15, ' ') + "YW"},
-      {"Esc after 57 characters, then typing", 1,
-       "STARTING MEAN MOTION:  ", std::string(57, 'x') + "\x1b" + "14", "14"},
-      {"Backspace on the first character of the second row, then typing", 1, sample,
-       names + std::string(17, ' ') + "Q\bR", names + std::string(17, ' ') + "R"},
-      {"Backspace back over the row edge, then typing", 1, sample,
-       std::string(45, 'a') + std::string(8, '\b') + "bc", std::string(37, 'a') + "bc"},
-      {"Esc on an answer of four rows, then typing", 1, sample,
-       std::string(255, 'e') + "\x1b" + "xy", "xy"},
-      {"Esc on an answer of two rows, then typing it again", 1, sample,
-       std::string(60, 'e') + "\x1b" + std::string(60, 'f'), std::string(60, 'f')},
-      {"an answer that begins in the pending-wrap state", 1, std::string(80, '>'),
-       "abc\b\b\b\bd\x1b", ""},
-      {"Backspace back over the row edge on the last row", 24, sample,
-       std::string(45, 'a') + std::string(8, '\b') + "bc", std::string(37, 'a') + "bc"},
-  };
-  for (const bool wait_before_each_key : {true, false}) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.what) + (wait_before_each_key ? "" : ", keys together"));
-      model_.clear();
-      ScreenChannel channel(model_);
-      for (int row = 1; row < c.row; ++row) write_item(channel, Text(), PrintSep::newline);
-      LineEditor& editor = ask(c.prompt);
-      for (const char key : c.keys) {
-        editor.key(Key::of_byte(static_cast<unsigned char>(key)));
-        if (!wait_before_each_key) continue;
-        sent();
-        const ::testing::AssertionResult shown = shows(c.prompt, editor.answer());
-        EXPECT_TRUE(shown) << term_.dump();
-        if (!shown) break;
-      }
-      sent();
-      EXPECT_EQ(editor.answer(), c.answer);
-      EXPECT_TRUE(shows(c.prompt, editor.answer())) << term_.dump();
-    }
-  }
 }
 
 TEST(DumbTerminalName, OnlyTheDumbTerminalIsOne) {
