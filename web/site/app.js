@@ -105,10 +105,16 @@ class Page {
     if (this.running()) this.term.focus();
   }
 
-  // A link of the launcher: a run of its program that has ended is not
+  // A link of the launcher, followed at once so that keys typed right after
+  // the click go to the run: a run of its program that has ended is not
   // returned to but started again.
-  chosen(command) {
+  chosen(event, link) {
+    event.preventDefault();
+    link.blur();
+    const command = link.hash.slice(1);
     this.afresh = command === this.program && !this.running() && !this.starting;
+    location.hash = link.hash;
+    this.route();
   }
 
   // The program's first screen from the HTML until the live one is drawn.
@@ -171,6 +177,11 @@ class Page {
 
   running() {
     return this.session.status === null && !this.starting;
+  }
+
+  // Nothing to do until the user acts (for the tests).
+  settled() {
+    return !this.starting && this.session.settled();
   }
 
   typed(text) {
@@ -315,7 +326,7 @@ async function start() {
   bindTouchKeys(page);
   element('frame').addEventListener('click', () => page.running() && term.focus());
   for (const link of document.querySelectorAll('#program-list a')) {
-    link.addEventListener('click', () => page.chosen(link.hash.slice(1)));
+    link.addEventListener('click', (event) => page.chosen(event, link));
   }
   // Leaving the site would end a run: the browser asks first.
   window.addEventListener('beforeunload', (event) => {

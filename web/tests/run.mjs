@@ -120,7 +120,7 @@ async function newPage(options = {}) {
 }
 
 async function settled(page) {
-  await page.waitForFunction(() => window.satkit?.page.session?.settled(), null, { timeout: 5000 });
+  await page.waitForFunction(() => window.satkit?.page.settled(), null, { timeout: 5000 });
 }
 
 async function open(page, program) {
@@ -546,6 +546,20 @@ for (const { name, options, portrait = false, touch = false } of VIEWPORTS) {
       expectEqual(await ending(page), touchCase.ending, 'endings');
     }, options);
   }
+  if (touch) {
+    test(`on ${name} the help speaks of taps, one Break button, and each key is named as it is labelled`, async (page) => {
+      await open(page, 'driftfix');
+      const help = await page.$eval('#help', (line) => line.innerText);
+      expect(!/Shift-Tab|click/.test(help) && /tap/i.test(help), `the help: ${help}`);
+      const breaks = await page.$$eval('button', (all) =>
+        all.filter((button) => button.getClientRects().length && /break/i.test(button.textContent)).length);
+      expectEqual(breaks, 1, 'Break buttons shown');
+      const keys = await page.locator('#touch-keys').ariaSnapshot();
+      const names = [...keys.matchAll(/button "([^"]*)"/g)].map((m) => m[1]);
+      const labels = await page.$$eval('#touch-keys button', (all) => all.map((button) => button.textContent));
+      expectEqual(names, labels, 'the keys\' names');
+    }, options);
+  }
   // Each program's first key script again at this size.
   for (const screen of PROGRAMS.map((program) => SCREEN_CASES.find((c) => c.program === program))) {
     test(`same screen as the terminal on ${name}: ${screen.program}, ${screen.name}`, async (page) => {
@@ -619,6 +633,137 @@ test('Shift-Tab leaves the screen, Tab reaches every control, a click gives the 
   expectEqual(await ending(page), ENDINGS.break, 'endings after Enter on the Break button');
 });
 
+// A key as a keyboard of another layout sends it: `key` the character the
+// layout puts on the place `code`.
+async function pressOnLayout(page, { key, code, keyCode, shift = false }) {
+  const session = await page.context().newCDPSession(page);
+  const modifiers = 2 | (shift ? 8 : 0);  // Ctrl, and Shift
+  const event = { modifiers, key, code, windowsVirtualKeyCode: keyCode, nativeVirtualKeyCode: keyCode };
+  await session.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', ...event });
+  await session.send('Input.dispatchKeyEvent', { type: 'keyUp', ...event });
+  await session.detach();
+}
+
+test('Ctrl-V pastes into the answer, on any layout, and never types a control character', async (page) => {
+  await page.context().grantPermissions(['clipboard-read', 'clipboard-write'], { origin });
+  const native = nativeRun('driftfix', ['14.2963\r', '10']);
+  await open(page, 'driftfix');
+  await page.evaluate(() => navigator.clipboard.writeText('14.2963'));
+  await page.keyboard.press('Control+V');
+  await settled(page);
+  expectEqual((await rows(page))[2], 'STARTING MEAN MOTION:  14.2963', 'the answer after Ctrl-V');
+  await page.keyboard.press('Enter');
+  await settled(page);
+  await page.evaluate(() => navigator.clipboard.writeText('10'));
+  await pressOnLayout(page, { key: 'м', code: 'KeyV', keyCode: 86 });  // a Russian layout's V
+  await settled(page);
+  await expectScreen(page, native, 'driftfix');
+});
+
+test('on a Cyrillic layout Ctrl-C copies the selected text and Ctrl-Shift-C copies too', async (page) => {
+  await page.context().grantPermissions(['clipboard-read', 'clipboard-write'], { origin });
+  const native = nativeRun('driftfix', ['14.2963']);
+  await open(page, 'driftfix');
+  await type(page, ['14.2963']);
+  const clipboard = () => page.evaluate(() => navigator.clipboard.readText());
+  await page.evaluate(() => window.satkit.term.select(0, 0, 13));
+  await pressOnLayout(page, { key: 'с', code: 'KeyC', keyCode: 67 });
+  expectEqual(await clipboard(), 'MEAN MOTION C', 'copied with Ctrl-C');
+  await page.evaluate(() => window.satkit.term.select(0, 2, 8));
+  await pressOnLayout(page, { key: 'С', code: 'KeyC', keyCode: 67, shift: true });
+  expectEqual(await clipboard(), 'STARTING', 'copied with Ctrl-Shift-C');
+  await settled(page);
+  expectEqual(await ending(page), null, 'endings');
+  await expectScreen(page, native, 'driftfix');
+});
+
+test('keys typed at once after choosing a program or Run again all reach it', async (page) => {
+  const steps = ['14.2963\r10\r0\r30\r'];
+  const native = nativeRun('driftfix', steps);
+  await page.goto(`${origin}/index.html`);
+  await page.waitForFunction(() => window.satkit);
+  await page.click('#program-list a:text("driftfix")');
+  await page.keyboard.type(steps[0]);
+  await settled(page);
+  await expectScreen(page, native, 'driftfix chosen');
+  await page.click('#run-again');
+  await page.keyboard.type(steps[0]);
+  await settled(page);
+  await expectScreen(page, native, 'driftfix after Run again');
+});
+
+test('Back shows the launcher and Forward the run where it was; the heading and a link do too', async (page) => {
+  const steps = ['14.2963\r', '10\r0\r30\r'];
+  const native = nativeRun('driftfix', steps);
+  await page.goto(`${origin}/index.html`);
+  await page.waitForFunction(() => window.satkit);
+  await page.click('#program-list a:text("driftfix")');
+  await settled(page);
+  await type(page, steps.slice(0, 1));
+  const shown = await rows(page);
+  const launcherShown = () => page.waitForSelector('#launcher:not([hidden])');
+  await page.goBack();
+  await launcherShown();
+  await page.goForward();
+  await page.waitForSelector('#console:not([hidden])');
+  expectEqual(await rows(page), shown, 'the screen after Forward');
+  await page.click('h1 a');
+  await launcherShown();
+  await page.click('#program-list a:text("driftfix")');
+  await page.waitForSelector('#console:not([hidden])');
+  expectEqual(await rows(page), shown, 'the screen after the launcher\'s link');
+  await page.keyboard.type(steps[1]);
+  await settled(page);
+  await expectScreen(page, native, 'driftfix');
+  expectEqual(page.dialogs, [], 'dialogs');
+  // An ended run's link starts it again.
+  await page.click('#choose-another');
+  await launcherShown();
+  await page.click('#program-list a:text("driftfix")');
+  await settled(page);
+  expectEqual((await rows(page))[2], 'STARTING MEAN MOTION:', 'a fresh run');
+});
+
+test('leaving the site while a program runs asks first, and only then', async (page) => {
+  await open(page, 'driftfix');
+  await page.keyboard.type('1');
+  await page.reload();
+  await settled(page);
+  expectEqual(page.dialogs, ['beforeunload'], 'dialogs while a run goes on');
+  await type(page, ['0\r', ' ']);
+  await page.reload();
+  expectEqual(page.dialogs, ['beforeunload'], 'dialogs after the run ended');
+});
+
+// The contrast ratio of two colours given as CSS rgb().
+function contrast(a, b) {
+  const luminance = (colour) => {
+    const [r, g, bl] = colour.match(/[\d.]+/g).slice(0, 3).map((c) => {
+      const v = Number(c) / 255;
+      return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * bl;
+  };
+  const [light, dark] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+  return (light + 0.05) / (dark + 0.05);
+}
+
+for (const colorScheme of ['light', 'dark']) {
+  test(`in ${colorScheme} mode the page has a background of its own and the screen's frame stands out from it`, async (page) => {
+    await open(page, 'driftfix');
+    const colours = await page.evaluate(() => {
+      const frame = getComputedStyle(document.getElementById('frame'));
+      return {
+        page: getComputedStyle(document.documentElement).backgroundColor,
+        edge: frame.outlineStyle !== 'none' ? frame.outlineColor : frame.backgroundColor,
+      };
+    });
+    expect(!/rgba\(.*, 0\)$/.test(colours.page), `the page's background: ${colours.page}`);
+    const ratio = contrast(colours.page, colours.edge);
+    expect(ratio >= 3, `the frame's edge against the page: ${ratio.toFixed(2)} (${JSON.stringify(colours)})`);
+  }, { colorScheme });
+}
+
 test('text entered without key events reaches the program', async (page) => {
   const native = nativeRun('driftfix', ['1é', '2']);
   await open(page, 'driftfix');
@@ -661,7 +806,8 @@ test('the printer panel follows LPT1 while it is open', async (page) => {
 test('a line of help beside the screen says which keys do what', async (page) => {
   await open(page, 'driftfix');
   const help = await page.$eval('#help', (line) => (line.getClientRects().length ? line.textContent : ''));
-  for (const key of ['Ctrl-C', 'break', 'cop', 'Enter', 'Backspace', 'Esc', 'Home', 'End', 'Ins', 'Del', 'Shift-Tab']) {
+  for (const key of ['Ctrl-C', 'break', 'cop', 'Ctrl-V', 'Shift-Insert', 'paste', 'Enter', 'Backspace', 'Esc', 'Home', 'End',
+    'Ins', 'Del', 'Shift-Tab']) {
     expect(help.includes(key), `the help says nothing of ${key}: ${help}`);
   }
 });
@@ -697,6 +843,15 @@ function listenToLiveRegions() {
 }
 
 const spoken = (text) => text.replace(/\s+/g, ' ').trim();
+
+// Types `keys` on the page's keyboard, as a screen reader's user would.
+async function pressKeys(page, keys) {
+  for (const [, text, key] of keys.matchAll(/([^\r\x03]+)|([\r\x03])/g)) {
+    if (text) await page.keyboard.type(text);
+    else await page.keyboard.press(key === '\r' ? 'Enter' : 'Control+C');
+  }
+  await settled(page);
+}
 
 async function heardSoFar(page) {
   return page.evaluate(() => window.heard);
@@ -734,24 +889,33 @@ for (const program of PROGRAMS) {
     await page.addInitScript(listenToLiveRegions);
     await open(page, program);
     const late = [];
+    let prompts = 0;
     let shown = null;
     let heardBefore = 0;
     for (const step of [null, ...steps]) {
-      if (step !== null) await type(page, [step]);
+      if (step !== null) await pressKeys(page, step);
       const now = await rows(page);
       const heard = await heardSoFar(page);
       const prompt = spoken(await promptRow(page));
       const fresh = spoken(heard.slice(heardBefore).map((entry) => entry.text).join('\n'));
-      if ((await ending(page)) === null && JSON.stringify(now) !== JSON.stringify(shown) && !fresh.includes(prompt)) {
-        late.push(prompt);
+      if ((await ending(page)) === null && JSON.stringify(now) !== JSON.stringify(shown)) {
+        ++prompts;
+        if (!fresh.includes(prompt)) late.push(prompt);
       }
       shown = now;
       heardBefore = heard.length;
     }
     const heard = await heardSoFar(page);
-    expectEqual(late, [], 'prompts not heard by the time the program waits at them');
     const answers = steps.flatMap((step) => nativeStep(step).split('\r').slice(0, -1));
-    expectEqual(unheard(await transcript, heard, answers), [], 'lines never heard');
+    const lines = (await transcript).filter((line) => line.trim());
+    const missing = unheard(lines, heard, answers);
+    const add = (name, count) => (figures[name] = (figures[name] ?? 0) + count);
+    add('screenReaderPrompts', prompts);
+    add('screenReaderPromptsLate', late.length);
+    add('screenReaderLines', lines.length);
+    add('screenReaderLinesUnheard', missing.length);
+    expectEqual(late, [], 'prompts not heard by the time the program waits at them');
+    expectEqual(missing, [], 'lines never heard');
     expect(heard.every((entry) => entry.polite), 'everything is said politely, in turn');
   });
 }
