@@ -1,7 +1,7 @@
 // The printer: the printer file in the current directory (LPT1 on Unix). It
-// may be a plain file, a link to a device or a FIFO a spooler reads; a line
-// is carried to the kernel in one write before the statement that ends it
-// does.
+// may be a plain file, a link to a device or a FIFO a spooler reads; each
+// line reaches the kernel in one write by the end of the statement that ends
+// it.
 #include "console/files/printer.h"
 
 #include <unistd.h>
