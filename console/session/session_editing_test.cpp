@@ -32,6 +32,7 @@ struct AnswerRun {
   int status = -1;
   Rows rows;  // the terminal when Enter was typed
   CursorPos cursor{0, 0};
+  std::string dump;                     // the same, for a failure message
   std::string screen;                   // every byte drawn before Enter
   std::vector<std::size_t> drawn_from;  // how many had been drawn when each key came, and Enter
 
@@ -59,6 +60,7 @@ AnswerRun answer_typed(const std::vector<std::string>& keys) {
         run.drawn_from.push_back(h.screen_bytes().size());
         run.rows = h.terminal().rows();
         run.cursor = h.terminal().cursor();
+        run.dump = h.terminal().dump();
         run.screen = h.screen_bytes();
         h.type(key::enter);
       },
@@ -152,7 +154,7 @@ TEST_P(EditsTheAnswer, KeyByKey) {
   const AnswerEdit& c = GetParam();
   const AnswerRun run = answer_typed(c.keys);
   ASSERT_EQ(run.status, 0);
-  EXPECT_EQ(run.rows, whole_screen(c.rows, 25));
+  EXPECT_EQ(run.rows, whole_screen(c.rows, 25)) << run.dump;
   EXPECT_EQ(run.cursor, c.cursor);
   EXPECT_EQ(std::count(run.screen.begin(), run.screen.end(), '\a'), c.beeps);
   EXPECT_EQ(suite_testing::foreign_control(run.screen), "");
@@ -178,7 +180,7 @@ TEST(SessionEditing, ABackspaceRedrawsOnlyTheRestOfTheAnswer) {
   // The 20 characters after the cursor and the blank left at the end, with the moves there
   // and back in at most 6 bytes: far less than the answer or its row.
   EXPECT_LE(per_backspace, 21 + 6);
-  EXPECT_EQ(run.rows.at(0), "Name? " + repeated('a', 30));
+  EXPECT_EQ(run.rows.at(0), "Name? " + repeated('a', 30)) << run.dump;
 }
 
 }  // namespace
