@@ -1,4 +1,5 @@
 // How every program starts on a Unix host.
+#include "console/files/process_start.h"
 #include "console/session/command_line.h"
 #include "console/session/console.h"
 #include "console/unix/unix_host.h"
