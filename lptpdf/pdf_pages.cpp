@@ -3,11 +3,9 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -16,37 +14,11 @@
 #include <vector>
 
 #include "console/core/cp437.h"
-#include "console/files/fd_write.h"
+#include "lptpdf/block_writer.h"
 
 namespace lptpdf {
 
 namespace {
-
-struct PaperSize {
-  double width;  // points
-  double height;
-};
-
-PaperSize size_of(Paper paper) {
-  constexpr double kPointsPerMillimetre = 72 / 25.4;
-  if (paper == Paper::a4) return {210 * kPointsPerMillimetre, 297 * kPointsPerMillimetre};
-  return {612, 792};  // 8.5 x 11 inches
-}
-
-// A quarter inch all round: the part of the sheet a printer reaches.
-constexpr double kMargin = 18;
-
-// Where the printer's columns and lines fall on the page, in points.
-struct Grid {
-  double column_width;
-  double line_height;
-
-  explicit Grid(PaperSize paper)
-      : column_width((paper.width - 2 * kMargin) / kColumns),
-        line_height((paper.height - 2 * kMargin) / kLinesPerPage) {}
-  double x(int column) const { return kMargin + column * column_width; }
-  double top(int line) const { return kMargin + line * line_height; }
-};
 
 template <typename T, void (*destroy)(T*)>
 struct Destroy {
@@ -168,50 +140,28 @@ void draw_page(cairo_t* cr, const Page& page, const Grid& grid, CellFont& font) 
   cairo_show_page(cr);
 }
 
-// Cairo hands its output over a few bytes at a time; the file gets it in
-// blocks.
-struct FdSink {
-  static constexpr std::size_t kBlock = 1 << 16;
-  int fd;
-  std::string buffer;
-  int error = 0;
-
-  bool flush() {
-    if (error == 0) error = console::write_fully(fd, buffer).error;
-    buffer.clear();
-    return error == 0;
-  }
-};
-
 cairo_status_t write_to_fd(void* closure, const unsigned char* data, unsigned int length) {
-  auto* sink = static_cast<FdSink*>(closure);
-  sink->buffer.append(reinterpret_cast<const char*>(data), length);
-  if (sink->buffer.size() >= FdSink::kBlock && !sink->flush()) return CAIRO_STATUS_WRITE_ERROR;
-  return CAIRO_STATUS_SUCCESS;
+  auto* sink = static_cast<BlockWriter*>(closure);
+  return sink->write({reinterpret_cast<const char*>(data), length}) ? CAIRO_STATUS_SUCCESS
+                                                                    : CAIRO_STATUS_WRITE_ERROR;
 }
 
-void check(cairo_status_t status, const FdSink& sink) {
-  if (sink.error != 0) throw PdfError(std::strerror(sink.error));
+void check(cairo_status_t status, const BlockWriter& sink) {
+  if (sink.error() != 0) throw PdfError(std::strerror(sink.error()));
   if (status != CAIRO_STATUS_SUCCESS) throw PdfError(cairo_status_to_string(status));
 }
 
 }  // namespace
 
-std::optional<Paper> paper_named(std::string_view name) {
-  if (name == "a4") return Paper::a4;
-  if (name == "letter") return Paper::letter;
-  return std::nullopt;
-}
-
 struct PdfDocument::Drawing {
-  FdSink sink;
+  BlockWriter sink;
   SurfacePtr surface;
   ContextPtr cr;
   Grid grid;
   std::optional<CellFont> font;
 
   Drawing(PaperSize size, int fd)
-      : sink{fd, {}},
+      : sink(fd),
         surface(cairo_pdf_surface_create_for_stream(write_to_fd, &sink, size.width, size.height)),
         cr(cairo_create(surface.get())),
         grid(size) {
