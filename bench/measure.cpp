@@ -26,7 +26,7 @@
 #include <thread>
 #include <vector>
 
-#include "bench/term_tally.h"
+#include "term_tally.h"
 #include "tests/support/child_process.h"
 #include "tests/support/proc_stat.h"
 #include "tests/support/pty_session.h"
@@ -720,6 +720,8 @@ std::map<std::string, double> read_figures(const std::string& path) {
 
 // The first prompt painted against a painted blank page (a fresh profile for
 // each round, nothing injected during the load), and what a first visit fetches.
+// A ratio is the median of the rounds' own ratios, so it need not equal the
+// quotient of the two medians shown beside it.
 void Bench::browser() {
   if (options_.web_figures.empty()) {
     add({"browser: not measured", "bench/run measures it where scripts/web can build", "", "",
@@ -733,12 +735,12 @@ void Bench::browser() {
     return found->second;
   };
   add({"browser: first prompt painted, cold",
-       format("%.2fx a blank page (%.0f / %.0f ms)", figure("coldRatio"), figure("promptMs"),
-              figure("blankMs")),
+       format("%.2fx a blank page (round median; medians %.0f / %.0f ms)", figure("coldRatio"),
+              figure("promptMs"), figure("blankMs")),
        "<= 2x", "1x", figure("coldRatio") <= 2});
   add({"browser: first prompt painted, repeat load",
-       format("%.2fx a blank page (%.0f / %.0f ms)", figure("againRatio"), figure("promptAgainMs"),
-              figure("blankAgainMs")),
+       format("%.2fx a blank page (round median; medians %.0f / %.0f ms)", figure("againRatio"),
+              figure("promptAgainMs"), figure("blankAgainMs")),
        "<= 1.5x", "1x", figure("againRatio") <= 1.5});
   add({"browser: program live, cold / repeat",
        format("%.0f / %.0f ms", figure("liveMs"), figure("liveAgainMs")), "", "", true});

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/console_driver_run.h"
+#include "console_driver_run.h"
 #include "tests/support/proc_stat.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/screen_bytes.h"

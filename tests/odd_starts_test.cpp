@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/console_driver_run.h"
+#include "console_driver_run.h"
 #include "tests/support/document_blocks.h"
 #include "tests/support/proc_stat.h"
 #include "tests/support/pty_session.h"

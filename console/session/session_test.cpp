@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "console/files/printer_file.h"
-#include "console/session/session_test_bodies.h"
+#include "session_test_bodies.h"
 #include "tests/support/scripted_run.h"
 #include "tests/support/temp_dir.h"
 
