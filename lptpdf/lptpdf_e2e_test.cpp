@@ -157,42 +157,32 @@ class LptpdfOutput : public Lptpdf {
   }
 };
 
+// kEvtcastLog's text as the PDF gives it back, line by line.
+const Lines kEvtcastLogText = {
+    "TRV MAEVENT",
+    "MA1: 165 ORBIT #: 2000",
+    "PREDICTED:J ON",
+    "DAY #: 22 20 HOURS 48 MINUTES 11 SECONDS--UTC",
+    "LOCAL ZONE- 12 HOURS 48 MINUTES 11 SECONDS-LOCAL ZONE",
+    "ACTUAL:",
+    "HOURS_______ MINUTES_______ SECONDS_____",
+    "*********CORRECTION NOW IS:-7 Second(s).**********",
+    "MA2: 190 ORBIT #: 2000",
+    "PREDICTED: J OFF",
+    "DAY #: 22 21 HOURS 55 MINUTES 15 SECONDS--UTC",
+};
+
 TEST_F(LptpdfOutput, AnEvtcastLogShowsItsLinesInOrder) {
   convert(kEvtcastLog);
-  EXPECT_EQ(pdf_pages(), (std::vector<Lines>{{
-                             "TRV MAEVENT",
-                             "MA1: 165 ORBIT #: 2000",
-                             "PREDICTED:J ON",
-                             "DAY #: 22 20 HOURS 48 MINUTES 11 SECONDS--UTC",
-                             "LOCAL ZONE- 12 HOURS 48 MINUTES 11 SECONDS-LOCAL ZONE",
-                             "ACTUAL:",
-                             "HOURS_______ MINUTES_______ SECONDS_____",
-                             "*********CORRECTION NOW IS:-7 Second(s).**********",
-                             "MA2: 190 ORBIT #: 2000",
-                             "PREDICTED: J OFF",
-                             "DAY #: 22 21 HOURS 55 MINUTES 15 SECONDS--UTC",
-                         }}));
+  EXPECT_EQ(pdf_pages(), std::vector<Lines>{kEvtcastLogText});
 }
 
 // Text copied from the PDF, or read aloud, comes in the order printed: each
 // double-width event name on its own line, after the words before it.
 TEST_F(LptpdfOutput, TextComesOutInTheOrderPrinted) {
   convert(kEvtcastLog);
-  const std::vector<Lines> pages = text_pages(run_tool("pdftotext", {"-raw", "LPT1.pdf", "-"}));
-  ASSERT_EQ(pages.size(), 1u);
-  EXPECT_EQ(pages[0], (Lines{
-                          "TRV MAEVENT",
-                          "MA1: 165 ORBIT #: 2000",
-                          "PREDICTED:J ON",
-                          "DAY #: 22 20 HOURS 48 MINUTES 11 SECONDS--UTC",
-                          "LOCAL ZONE- 12 HOURS 48 MINUTES 11 SECONDS-LOCAL ZONE",
-                          "ACTUAL:",
-                          "HOURS_______ MINUTES_______ SECONDS_____",
-                          "*********CORRECTION NOW IS:-7 Second(s).**********",
-                          "MA2: 190 ORBIT #: 2000",
-                          "PREDICTED: J OFF",
-                          "DAY #: 22 21 HOURS 55 MINUTES 15 SECONDS--UTC",
-                      }));
+  EXPECT_EQ(text_pages(run_tool("pdftotext", {"-raw", "LPT1.pdf", "-"})),
+            std::vector<Lines>{kEvtcastLogText});
 }
 
 // The PDF reaches its file in blocks, not in the few bytes cairo hands over
