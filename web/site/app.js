@@ -77,8 +77,8 @@ class Page {
     this.printer = new PrinterPanel(this.store, prepared.module);
     this.beeper = new Beeper();
     this.firstScreen = firstScreenPresented();
-    this.store.onChange((name) => {
-      if (name === PRINTER_FILE) this.printer.refresh();
+    this.store.onChange((name, change) => {
+      if (name === PRINTER_FILE) this.printer.refresh(change);
       if (DATA_FILES.includes(name)) this.files.refresh();
     });
   }

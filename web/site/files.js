@@ -40,7 +40,7 @@ export class FilesPanel {
     upload.addEventListener('change', () => this.replace(name, upload.files[0]));
     const actions = document.createElement('td');
     actions.append(
-        button('Download', () => download(name, this.store.read(name))),
+        button('Download', () => download(name, [this.store.read(name)])),
         button('Upload…', () => upload.click()), upload,
         button('Reset to sample', () => this.store.write(name, this.samples[name])));
     row.append(title, size, actions);

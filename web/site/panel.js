@@ -12,9 +12,10 @@ export function bindToggle(toggleId, panel, shown) {
   });
 }
 
-export function download(name, bytes) {
+// Downloads the bytes of `parts` (Uint8Arrays) one after another as the file `name`.
+export function download(name, parts) {
   const link = document.createElement('a');
-  link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+  link.href = URL.createObjectURL(new Blob(parts, { type: 'application/octet-stream' }));
   link.download = name;
   link.click();
   setTimeout(() => URL.revokeObjectURL(link.href), 0);

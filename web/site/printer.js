@@ -12,19 +12,23 @@ function escape(text) {
   return text.replace(/[&<>]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;' })[c]);
 }
 
-// The strikes of one line in layers: a strike on a column already struck
-// goes to the next layer up, so overprinted characters lie on each other.
-function layers(cells) {
+// The strikes of one line (its runs, [first column, characters, double
+// width]) in layers: a strike on a column already struck goes to the next
+// layer up, so overprinted characters lie on each other.
+function layers(runs) {
   const result = [];
   const height = new Array(COLUMNS + 1).fill(0);
-  for (const [column, glyph, double] of cells) {
+  const strike = (column, glyph, double) => {
     const level = Math.max(height[column], double ? height[column + 1] : 0);
     height[column] = level + 1;
     if (double) height[column + 1] = level + 1;
     while (result.length <= level) result.push(new Array(COLUMNS).fill(' '));
-    const text = escape(String.fromCodePoint(glyph));
+    const text = escape(glyph);
     result[level][column] = double ? `<span class="dw">${text}</span>` : text;
     if (double && column + 1 < COLUMNS) result[level][column + 1] = '';
+  };
+  for (const [first, glyphs, double] of runs) {
+    [...glyphs].forEach((glyph, i) => strike(first + (double ? 2 * i : i), glyph, double));
   }
   return result.map((slots, level) =>
       `<span class="strike${level ? ' over' : ''}">${slots.join('').trimEnd()}</span>`);
@@ -41,43 +45,56 @@ export class PrinterPanel {
     this.layoutModule = layoutModule;
     this.panel = document.getElementById('printer-panel');
     this.paper = document.getElementById('paper');
+    this.partsDrawn = null;  // how many of LPT1's parts the paper shows
+    this.current = null;  // the sheet still in the printer, drawn again as it fills
+    this.updating = Promise.resolve();
     bindToggle('printer-toggle', this.panel, () => this.refresh());
     document.getElementById('printer-download').addEventListener('click', async () =>
-      download(PRINTER_FILE, await this.printed()));
+      download(PRINTER_FILE, await this.store.printed()));
     document.getElementById('printer-print').addEventListener('click', () => this.print());
-    document.getElementById('printer-tear-off').addEventListener('click', () => this.tearOff());
+    document.getElementById('printer-tear-off').addEventListener('click', () => this.store.tearOff());
   }
 
-  pages(bytes) {
+  // Feeds `bytes` to the layout and draws the sheets it gives out.
+  feed(bytes) {
     const module = this.layoutModule;
     const input = module._malloc(bytes.length || 1);
     module.HEAPU8.set(bytes, input);
-    const output = module._satkit_printer_pages(input, bytes.length);
+    const output = module._satkit_printer_feed(input, bytes.length);
     module._free(input);
-    const json = module.UTF8ToString(output);
+    const { sheets, current } = JSON.parse(module.UTF8ToString(output));
     module._free(output);
-    return JSON.parse(json);
+    this.current?.remove();
+    this.paper.insertAdjacentHTML('beforeend', [...sheets, ...(current ? [current] : [])].map(sheetHtml).join(''));
+    this.current = current ? this.paper.lastElementChild : null;
   }
 
-  async refresh() {
-    if (this.panel.hidden) return;
-    const bytes = await this.printed();
-    this.paper.innerHTML = bytes.length ? this.pages(bytes).map(sheetHtml).join('') : '';
+  // After a change of LPT1 (`restart` after a tear-off), or on opening: the
+  // parts not yet drawn are, one update after the other.
+  refresh({ restart = false } = {}) {
+    this.updating = this.updating.then(() => this.update(restart));
+    return this.updating;
+  }
+
+  async update(restart) {
+    if (this.panel.hidden) {
+      this.partsDrawn = null;
+      return;
+    }
+    const parts = await this.store.printed();
+    if (restart || this.partsDrawn === null) {
+      this.layoutModule._satkit_printer_restart();
+      this.paper.replaceChildren();
+      this.current = null;
+      this.partsDrawn = 0;
+    }
+    for (const part of parts.slice(this.partsDrawn)) this.feed(part);
+    this.partsDrawn = parts.length;
   }
 
   async print() {
     this.panel.hidden = false;
     await this.refresh();
     window.print();
-  }
-
-  async printed() {
-    await this.store.ready;
-    return this.store.read(PRINTER_FILE);
-  }
-
-  // The stored LPT1 emptied; a program printing meanwhile appends to it.
-  tearOff() {
-    return this.store.write(PRINTER_FILE, new Uint8Array());
   }
 }

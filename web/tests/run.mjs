@@ -281,7 +281,7 @@ test('printing gives one sheet of paper per printed page', async (page) => {
   const stream = `${'LINE\r\n'.repeat(70)}\fLAST\r\n`;
   await page.goto(`${origin}/index.html`);
   await page.waitForSelector('#program-list li');
-  await page.evaluate((bytes) => window.satkit.store.write('LPT1', new TextEncoder().encode(bytes)), stream);
+  await page.evaluate((bytes) => window.satkit.store.appendPrintOut(new TextEncoder().encode(bytes)), stream);
   await page.click('#printer-toggle');
   await page.waitForSelector('#paper .sheet');
   const lines = await page.$$eval('#paper .sheet', (sheets) => sheets.map((sheet) => sheet.querySelectorAll('.line').length));
@@ -435,6 +435,161 @@ test('the files the page\'s first version stored are taken over', async (page) =
   await open(page, 'solocast');
   await type(page, steps);
   await expectScreen(page, native, 'solocast');
+});
+
+// ---- Print-outs ------------------------------------------------------------------
+
+const MEGABYTE = 1 << 20;
+
+const EARLIER_LINE = 'AN EARLIER PRINT-OUT, ONE LINE OF MANY\r\n';
+
+// LPT1 as the page's earlier versions stored it, one record of the whole
+// file, at least `size` bytes of printed lines; the page must be at the
+// site's origin.
+function seedPrinter(page, size) {
+  return page.evaluate(([line, length]) => new Promise((done, fail) => {
+    const bytes = new TextEncoder().encode(line.repeat(Math.ceil(length / line.length)));
+    const opening = indexedDB.open('satkit-files', 1);
+    opening.onupgradeneeded = () => opening.result.createObjectStore('files');
+    opening.onsuccess = () => {
+      const tx = opening.result.transaction('files', 'readwrite');
+      tx.objectStore('files').put(bytes, 'LPT1');
+      tx.oncomplete = () => done(opening.result.close());
+      tx.onerror = () => fail(tx.error);
+    };
+  }), [EARLIER_LINE, size]);
+}
+
+function seededBytes(size) {
+  return Buffer.from(EARLIER_LINE.repeat(Math.ceil(size / EARLIER_LINE.length)), 'latin1');
+}
+
+// Puts every write to the stored files on record (its size in bytes), from
+// the page's start on.
+function recordStores() {
+  window.stored = [];
+  const put = IDBObjectStore.prototype.put;
+  IDBObjectStore.prototype.put = function (value, ...key) {
+    window.stored.push(value?.byteLength ?? 0);
+    return put.call(this, value, ...key);
+  };
+}
+
+// LPT1 as stored for `page`'s origin: the earlier versions' whole file, then
+// the print-outs in order.
+async function storedPrinter(page) {
+  const bytes = await page.evaluate(() => new Promise((done, fail) => {
+    const opening = indexedDB.open('satkit-files');
+    opening.onsuccess = () => {
+      const files = opening.result.transaction('files').objectStore('files');
+      const parts = [];
+      files.get('LPT1').onsuccess = ({ target }) => target.result && parts.unshift(target.result);
+      files.getAll(IDBKeyRange.bound(['LPT1'], ['LPT1', []])).onsuccess = ({ target }) => parts.push(...target.result);
+      files.transaction.oncomplete = () => {
+        opening.result.close();
+        const reader = new FileReader();
+        reader.onload = () => done(reader.result.slice(reader.result.indexOf(',') + 1));
+        reader.readAsDataURL(new Blob(parts));
+      };
+      files.transaction.onerror = () => fail(files.transaction.error);
+    };
+  }));
+  return Buffer.from(bytes, 'base64');
+}
+
+test('a print-out is stored in one write of its own bytes, and the panel draws only the sheet it ends on', async (page) => {
+  const steps = wholeRun('evtcast', 'worked example');
+  const native = nativeRun('evtcast', steps, { keep: ['LPT1'] });
+  await page.goto(`${origin}/blank.html`);
+  await seedPrinter(page, MEGABYTE);
+  await page.addInitScript(recordStores);
+  await open(page, 'evtcast');
+  await page.click('#printer-toggle');
+  await page.waitForSelector('#paper .sheet');
+  await page.evaluate(() => {
+    window.stored = [];
+    window.sheets = [...document.querySelectorAll('#paper .sheet')];
+    const layout = window.satkit.page.printer.layoutModule;
+    const feed = layout._satkit_printer_feed;
+    window.fed = [];
+    layout._satkit_printer_feed = (bytes, length) => (window.fed.push(length), feed(bytes, length));
+  });
+  await type(page, steps);
+  const printOut = (await native).kept.LPT1;
+  await page.waitForFunction(() => window.fed.length);
+  const { stored, fed, kept } = await page.evaluate(() => ({
+    stored: window.stored,
+    fed: window.fed,
+    kept: window.sheets.slice(0, -1).every((sheet) => sheet.isConnected),
+  }));
+  expectEqual(stored, [printOut.length], 'the bytes of each write to the stored files');
+  expectEqual(fed, [printOut.length], 'the bytes laid out for the panel');
+  expect(kept, 'the sheets before the last are left as they were');
+  expectEqual((await printerLines(page)).slice(-lpt1Lines(printOut).length), lpt1Lines(printOut), 'the printed lines');
+  expectSameBytes(await downloadFile(page, '#printer-download'), Buffer.concat([seededBytes(MEGABYTE), printOut]), 'LPT1');
+});
+
+test('a tab closed as soon as its run is shown ended keeps the whole print-out', async (page) => {
+  const steps = wholeRun('evtcast', 'worked example');
+  const printOut = (await nativeRun('evtcast', steps, { keep: ['LPT1'] })).kept.LPT1;
+  await page.goto(`${origin}/blank.html`);
+  await seedPrinter(page, MEGABYTE);
+  const tab = await page.context().newPage();
+  await open(tab, 'evtcast');
+  await type(tab, steps.slice(0, -1));
+  await tab.keyboard.type(steps.at(-1));
+  await tab.waitForSelector('#ending:not([hidden])', { state: 'attached' });
+  await tab.close();
+  expectSameBytes(await storedPrinter(page), Buffer.concat([seededBytes(MEGABYTE), printOut]), 'LPT1');
+});
+
+test('a tab closed at any moment of its print-out leaves it stored whole or not at all', async (page) => {
+  const steps = wholeRun('evtcast', 'worked example');
+  const printOut = (await nativeRun('evtcast', steps, { keep: ['LPT1'] })).kept.LPT1;
+  await page.goto(`${origin}/blank.html`);
+  await seedPrinter(page, MEGABYTE);
+  let expected = seededBytes(MEGABYTE);
+  for (const delay of [0, 10, 40]) {
+    const tab = await page.context().newPage();
+    await open(tab, 'evtcast');
+    await type(tab, steps.slice(0, -1));
+    await tab.keyboard.type(steps.at(-1));
+    await tab.waitForTimeout(delay);
+    await tab.close();
+    const stored = await storedPrinter(page);
+    const whole = Buffer.concat([expected, printOut]);
+    expect(Buffer.compare(stored, expected) === 0 || Buffer.compare(stored, whole) === 0,
+        `closed ${delay} ms after the last key: ${stored.length - expected.length} of ${printOut.length} bytes stored`);
+    expected = stored;
+  }
+});
+
+test('print-outs from two tabs at the same moment follow one another whole', async (page) => {
+  const answers = (count) => [' ', 'N\r', `${count}\r`, '2000\r'];
+  const [first, second] = await Promise.all([165, 190].map(async (count) =>
+    (await nativeRun('solocast', [...answers(count), 'P'], { keep: ['LPT1'] })).kept.LPT1));
+  const other = await page.context().newPage();
+  await Promise.all([[page, 165], [other, 190]].map(async ([tab, count]) => {
+    await open(tab, 'solocast');
+    await type(tab, answers(count));
+  }));
+  const rounds = 5;
+  for (let i = 0; i < rounds; ++i) {
+    await Promise.all([page, other].map((tab) => tab.keyboard.press('P')));
+    await Promise.all([page, other].map(async (tab) => {
+      await settled(tab);
+      await tab.evaluate(() => window.satkit.page.session.folder.stored());
+    }));
+  }
+  let rest = await storedPrinter(page);
+  const counts = [0, 0];
+  while (rest.length) {
+    const which = [first, second].findIndex((printOut) => rest.subarray(0, printOut.length).equals(printOut));
+    expect(which >= 0, `LPT1 holds a mixed print-out at ${JSON.stringify(rest.subarray(0, 80).toString('latin1'))}`);
+    ++counts[which];
+    rest = rest.subarray([first, second][which].length);
+  }
+  expectEqual(counts, [rounds, rounds], 'whole print-outs of each tab');
 });
 
 // ---- The first screen ------------------------------------------------------------
