@@ -1,8 +1,9 @@
 // The page: a launcher of the six programs, the screen (xterm.js at 80 x 25)
 // on which they run, and the Files and Printer panels. Each program's first
 // screen is in the HTML; the live program takes over its rows once it has
-// drawn them, and the keys typed before then go to it in order. xterm.js is
-// evaluated only after the first screen is painted, so as not to delay it.
+// drawn them, and the keys typed before then go to it in order. The page's
+// own script (index.html) loads this module after the first paint, so that
+// nothing delays it.
 import { prepare, sharedStore } from './session.js';
 import { Announcer } from './announcer.js';
 import { keyBytes } from './keys.js';
@@ -175,8 +176,9 @@ class Page {
     if (this.session === session && !element('console').hidden) element('run-again').focus();
   }
 
+  // A program was chosen and its run goes on.
   running() {
-    return this.session.status === null && !this.starting;
+    return this.program !== null && !this.starting && this.session.status === null;
   }
 
   // Nothing to do until the user acts (for the tests).
@@ -256,14 +258,15 @@ function bindTouchKeys(page) {
   }
 }
 
-// The screen's font size is the page's (style.css fits 80 columns in the
-// width there is); xterm.js follows it as the width changes.
+// The screen's font size is the page's (style.css fits the screen in the
+// window); xterm.js follows it as the window changes.
 function fitScreen(term) {
   const fit = () => {
     const size = parseFloat(getComputedStyle(element('terminal')).fontSize);
     if (size && term.options.fontSize !== size) term.options.fontSize = size;
   };
   new ResizeObserver(fit).observe(document.querySelector('main'));
+  window.addEventListener('resize', fit);  // the height too
   fit();
 }
 
@@ -298,13 +301,39 @@ function afterFirstPaint() {
   return new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
 }
 
+// A new version of the site, once its worker is installed, is offered with
+// a Reload control; until then the worker of the version this page came
+// from serves every file, so that versions never mix. The first version
+// takes over at once (sw.js).
+function offerUpdates() {
+  if (!('serviceWorker' in navigator)) return;
+  let asked = false;
+  navigator.serviceWorker.addEventListener('controllerchange', () => asked && location.reload());
+  const offer = (worker) => {
+    if (!worker || !navigator.serviceWorker.controller) return;
+    element('update').hidden = false;
+    element('update-reload').onclick = () => {
+      asked = true;
+      if (worker.state === 'activated') location.reload();
+      else worker.postMessage('take over');
+    };
+  };
+  navigator.serviceWorker.register('sw.js').then((registration) => {
+    if (!registration) return;  // a browser that keeps no workers
+    offer(registration.waiting);
+    registration.addEventListener('updatefound', () => {
+      const worker = registration.installing;
+      worker.addEventListener('statechange', () => worker.state === 'installed' && offer(worker));
+    });
+  });
+}
+
 async function start() {
-  const early = self.satkitEarlyKeys;
-  const prepared = self.satkitPrepared ?? prepare();
-  // The first screen is painted in its font before xterm.js takes the main thread.
-  await document.fonts.load(FONT);
-  await afterFirstPaint();
-  const [{ Terminal }] = await Promise.all([import('./xterm.mjs'), xtermStyle()]);
+  const early = self.satkitEarly;
+  early.started = true;
+  const prepared = prepare();
+  // xterm.js measures the screen's font, which is loaded first.
+  const [{ Terminal }] = await Promise.all([import('./xterm.mjs'), xtermStyle(), document.fonts.load(FONT)]);
   const term = new Terminal({
     cols: 80,
     rows: 25,
@@ -340,9 +369,10 @@ async function start() {
   window.addEventListener('hashchange', () => page.route());
   page.route();
   early.queued.splice(0).forEach(early.take);
+  early.clicks.splice(0).forEach((id) => element(id).click());
   window.satkit = { term, page, store: page.store };
   // The worker caches the site once the page has loaded it.
-  if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js');
+  offerUpdates();
   // The data files must outlive the browser's clean-ups of storage it may evict.
   navigator.storage?.persist?.();
 }

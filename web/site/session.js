@@ -4,6 +4,7 @@
 import createSatkit from './satkit.mjs';
 import { Folder, PRINTER_FILE, Store, samples } from './storage.js';
 
+// Started by the page's own script, side by side with the modules.
 const compiled = self.satkitWasm ?? WebAssembly.compileStreaming(fetch('satkit.wasm'));
 const encoder = new TextEncoder();
 

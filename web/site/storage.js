@@ -192,6 +192,7 @@ export class Store {
   // Stores `bytes` as the next print-out, in one transaction that also reads
   // the print-outs other tabs stored since this tab last looked.
   async appendPrintOut(bytes) {
+    await this.ready;
     const known = this.printer;
     const read = await transaction(this.database, (files) => {
       const result = { found: null };
@@ -209,6 +210,7 @@ export class Store {
   // print-out is left in the place of the last, so that the numbers go on
   // and every tab sees what went.
   async tearOff() {
+    await this.ready;
     const number = await transaction(this.database, (files) => {
       const next = { number: 0 };
       files.delete(PRINTER_FILE);

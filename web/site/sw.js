@@ -3,7 +3,10 @@
 // its folder's address too. On a first visit the files the page has just
 // loaded are taken from the browser's HTTP cache, so that each is fetched
 // once; a new build's worker asks the server again, as the HTTP cache may
-// still hold the files of the build before.
+// still hold the files of the build before. The first build's worker takes
+// over at once; a new one waits until the page asks it to (its Reload
+// control) or no page of the build before is left open, so that a page is
+// served its own build's files alone.
 const BUILD = '@BUILD@';
 const FILES = @FILES@;
 
@@ -19,7 +22,11 @@ async function precache() {
 }
 
 self.addEventListener('install', (event) => {
-  event.waitUntil(precache().then(() => self.skipWaiting()));
+  event.waitUntil(precache().then(() => self.registration.active || self.skipWaiting()));
+});
+
+self.addEventListener('message', (event) => {
+  if (event.data === 'take over') self.skipWaiting();
 });
 
 self.addEventListener('activate', (event) => {

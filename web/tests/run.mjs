@@ -6,7 +6,7 @@
 //   node web/tests/run.mjs [--screenshot PATH] [--figures] [NAME-FILTER]
 //   node web/tests/run.mjs --bench FILE     the load and size figures alone, into FILE
 import { execFile, spawn } from 'node:child_process';
-import { copyFileSync, existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, cpSync, existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -201,6 +201,11 @@ async function performanceMetrics(page) {
   };
 }
 
+// The site's files, less the compressed copies the server sends in their place.
+function siteFiles() {
+  return readdirSync(SITE).filter((name) => !/\.(br|gz)$/.test(name));
+}
+
 // ---- The tests ------------------------------------------------------------------
 
 const tests = [];
@@ -280,7 +285,7 @@ test('printing gives one sheet of paper per printed page', async (page) => {
   // 70 lines fill a page and 4 lines of the next; a form feed starts a third.
   const stream = `${'LINE\r\n'.repeat(70)}\fLAST\r\n`;
   await page.goto(`${origin}/index.html`);
-  await page.waitForSelector('#program-list li');
+  await page.waitForFunction(() => window.satkit);
   await page.evaluate((bytes) => window.satkit.store.appendPrintOut(new TextEncoder().encode(bytes)), stream);
   await page.click('#printer-toggle');
   await page.waitForSelector('#paper .sheet');
@@ -376,6 +381,47 @@ test('the page works offline once loaded', async () => {
     expect((await rows(page))[2] === 'STARTING MEAN MOTION:', 'the program offline');
   } finally {
     await context.close();
+  }
+});
+
+// The site's next build, made from this one in `folder`: another worker, and
+// a page and a script that say they are the next.
+function nextBuild(folder) {
+  const change = (name, edit) => {
+    writeFileSync(join(folder, name), edit(readFileSync(join(folder, name), 'utf8')));
+    for (const copy of [`${name}.br`, `${name}.gz`]) rmSync(join(folder, copy), { force: true });
+  };
+  change('sw.js', (text) => text.replace(/const BUILD = '([^']*)'/, "const BUILD = '$1-next'"));
+  change('index.html', (text) => text.replace('<title>', '<meta name="build" content="next"><title>'));
+  change('keys.js', (text) => `${text}\nself.satkitNext = true;\n`);
+}
+
+test('a new version is offered with a Reload control, and until then a page gets its own version\'s files alone', async () => {
+  const folder = mkdtempSync(join(tmpdir(), 'satkit-site-'));
+  cpSync(SITE, folder, { recursive: true });
+  const server = await serve(folder, 0);
+  const site = `http://127.0.0.1:${server.address().port}`;
+  const context = await browser.newContext();
+  try {
+    const page = await context.newPage();
+    await page.goto(`${site}/index.html`);
+    await page.waitForFunction(() => navigator.serviceWorker.controller);
+    nextBuild(folder);
+    await page.reload();
+    await page.waitForSelector('#update:not([hidden])');
+    const version = () => page.evaluate(() => ({
+      page: document.querySelector('meta[name=build]')?.content ?? 'this',
+      script: self.satkitNext ? 'next' : 'this',
+    }));
+    await page.waitForFunction(() => window.satkit);
+    expectEqual(await version(), { page: 'this', script: 'this' }, 'the version before Reload');
+    await page.click('#update-reload');
+    await page.waitForFunction(() => document.querySelector('meta[name=build]') && window.satkit);
+    expectEqual(await version(), { page: 'next', script: 'next' }, 'the version after Reload');
+  } finally {
+    await context.close();
+    server.close();
+    rmSync(folder, { recursive: true });
   }
 });
 
@@ -645,11 +691,54 @@ test('a first visit fetches each file of the site once', async () => {
     for (const path of requests) counts[path] = (counts[path] ?? 0) + 1;
     const twice = Object.entries(counts).filter(([, count]) => count > 1);
     expectEqual(twice, [], 'files fetched more than once');
-    expectEqual(Object.keys(counts).sort(), ['/index.html', ...readdirSync(SITE).map((name) => `/${name}`)]
+    expectEqual(Object.keys(counts).sort(), ['/index.html', ...siteFiles().map((name) => `/${name}`)]
         .filter((path, i, all) => all.indexOf(path) === i).sort(), 'files fetched');
   } finally {
     await context.close();
   }
+});
+
+// ---- Loading ------------------------------------------------------------------
+
+// What the page fetched, and when its first contentful paint was.
+function fetchedAndPainted(page) {
+  return page.evaluate(() => ({
+    painted: performance.getEntriesByName('first-contentful-paint')[0]?.startTime,
+    fetched: [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')].map((entry) => ({
+      name: new URL(entry.name).pathname.slice(1) || 'index.html',
+      start: entry.startTime,
+      encoded: entry.encodedBodySize,
+      decoded: entry.decodedBodySize,
+    })),
+  }));
+}
+
+test('the page, its scripts and the programs\' module come compressed, as static hosts send them', async (page) => {
+  await open(page, 'driftfix');
+  const { fetched } = await fetchedAndPainted(page);
+  const big = fetched.filter(({ name, decoded }) => /\.(html|m?js|css|wasm)$/.test(name) && decoded > 1000);
+  expect(big.length >= 5, `files fetched: ${JSON.stringify(fetched)}`);
+  const plain = big.filter(({ encoded, decoded }) => encoded >= decoded).map(({ name }) => name);
+  expectEqual(plain, [], 'files sent uncompressed');
+});
+
+for (const [where, hash] of [['the launcher', ''], ['a program\'s address', '#evtcast']]) {
+  test(`on ${where} the programs' files are fetched only after the first paint`, async (page) => {
+    await page.goto(`${origin}/index.html${hash}`);
+    await page.waitForFunction(() => window.satkit);
+    const { painted, fetched } = await fetchedAndPainted(page);
+    const early = fetched.filter(({ name, start }) => /^(xterm|satkit|session|app)\./.test(name) && start < painted);
+    expectEqual(early.map(({ name }) => name), [], `files fetched before the first paint at ${painted.toFixed(1)} ms`);
+  });
+}
+
+test('the page has a description, and no file names a source map the site lacks', async (page) => {
+  await page.goto(`${origin}/index.html`);
+  const description = await page.$eval('meta[name=description]', (meta) => meta.content).catch(() => '');
+  expect(description.length > 50, `the description: ${description}`);
+  const missing = siteFiles().flatMap((name) => [...readFileSync(join(SITE, name), 'latin1')
+    .matchAll(/[#@] sourceMappingURL=(\S+)/g)].map((m) => m[1]).filter((map) => !existsSync(join(SITE, map))));
+  expectEqual(missing, [], 'source maps named but not in the site');
 });
 
 // ---- Phones, tablets, narrow windows ----------------------------------------------
@@ -662,12 +751,17 @@ const VIEWPORTS = [
     options: { viewport: { width: 844, height: 390 }, isMobile: true, hasTouch: true, deviceScaleFactor: 3 } },
 ];
 
+// `fits`: the 80 columns fit the width; `fitsHeight`: the screen in its
+// frame, and the touch keys under it, fit the height together.
 function layout(page) {
   return page.evaluate(() => {
     const screen = document.querySelector('.xterm-screen').getBoundingClientRect();
+    const frame = document.getElementById('frame').getBoundingClientRect();
     const shown = (id) => (document.getElementById(id)?.getClientRects().length ?? 0) > 0;
+    const bottom = shown('touch-keys') ? document.getElementById('touch-keys').getBoundingClientRect().bottom : frame.bottom;
     return {
       fits: screen.left >= 0 && screen.right <= innerWidth && document.documentElement.scrollWidth <= innerWidth,
+      fitsHeight: screen.bottom <= frame.bottom && bottom - frame.top <= innerHeight,
       turnHint: shown('turn-hint'),
       touchKeys: shown('touch-keys'),
       zoomable: !/user-scalable\s*=\s*(no|0)|maximum-scale\s*=\s*1(\.0*)?\b/.test(document.querySelector('meta[name=viewport]').content),
@@ -687,7 +781,8 @@ const TOUCH_CASES = [
 for (const { name, options, portrait = false, touch = false } of VIEWPORTS) {
   test(`on ${name} the 80 columns fit, pinch zoom is allowed, the hint and the touch keys as fit`, async (page) => {
     await open(page, 'driftfix');
-    expectEqual(await layout(page), { fits: true, turnHint: portrait, touchKeys: touch, zoomable: true }, 'the layout');
+    expectEqual(await layout(page), { fits: true, fitsHeight: true, turnHint: portrait, touchKeys: touch, zoomable: true },
+        'the layout');
   }, options);
   for (const touchCase of touch ? TOUCH_CASES : []) {
     test(`on ${name} a tap gives the screen the keys, and the touch keys ${touchCase.name}`, async (page) => {
@@ -726,6 +821,11 @@ for (const { name, options, portrait = false, touch = false } of VIEWPORTS) {
     }, options);
   }
 }
+
+test('on a small phone turned sideways the screen and the touch keys fit the height together', async (page) => {
+  await open(page, 'driftfix');
+  expect((await layout(page)).fitsHeight, `the layout: ${JSON.stringify(await layout(page))}`);
+}, { viewport: { width: 667, height: 375 }, isMobile: true, hasTouch: true, deviceScaleFactor: 2 });
 
 // ---- Keyboard, copy, signals ------------------------------------------------------
 
@@ -880,6 +980,11 @@ test('Back shows the launcher and Forward the run where it was; the heading and 
 });
 
 test('leaving the site while a program runs asks first, and only then', async (page) => {
+  await page.goto(`${origin}/index.html`);
+  await page.waitForFunction(() => window.satkit);
+  await page.click('#files-toggle');
+  await page.reload();
+  expectEqual(page.dialogs, [], 'dialogs on the launcher');
   await open(page, 'driftfix');
   await page.keyboard.type('1');
   await page.reload();
@@ -1132,7 +1237,7 @@ if (screenshotPath) {
 // ---- Figures ------------------------------------------------------------------
 
 function siteSize() {
-  const files = readdirSync(SITE).map((name) => readFileSync(join(SITE, name)));
+  const files = siteFiles().map((name) => readFileSync(join(SITE, name)));
   return {
     totalKB: files.reduce((sum, bytes) => sum + bytes.length, 0) / 1024,
     gzipKB: files.reduce((sum, bytes) => sum + gzipSync(bytes, { level: 9 }).length, 0) / 1024,
