@@ -2,7 +2,7 @@
 // key, the lines that are new on the screen since it last waited, whatever
 // their number, in order, added to a polite log (xterm.js's own live region
 // stops after 20 lines, comes up to a second late and is emptied when the
-// screen loses the focus, so it is silenced). The rows themselves stay in
+// screen loses the focus, so it is taken out). The rows themselves stay in
 // xterm.js's accessibility tree. The screen's input is named after the program
 // and the prompt it waits at.
 //
@@ -25,9 +25,7 @@ export class Announcer {
     this.log = log;
     this.program = '';
     this.reset('');
-    const liveRegion = term.element.querySelector('.live-region');
-    liveRegion?.removeAttribute('aria-live');
-    liveRegion?.setAttribute('aria-hidden', 'true');
+    term.element.querySelector('.live-region')?.remove();
     // A clear takes every row away at once: what they held is looked at first.
     term.parser.registerCsiHandler({ final: 'J' }, () => {
       if (this.cursorAt().row === 0) this.look({ cleared: true });

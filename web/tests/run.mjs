@@ -722,15 +722,33 @@ test('the page, its scripts and the programs\' module come compressed, as static
   expectEqual(plain, [], 'files sent uncompressed');
 });
 
+async function fetchedBeforeFirstPaint(page) {
+  const { painted, fetched } = await fetchedAndPainted(page);
+  const early = fetched.filter(({ name, start }) => /^(xterm|satkit|session|app)\./.test(name) && start < painted);
+  expectEqual(early.map(({ name }) => name), [], `files fetched before the first paint at ${painted.toFixed(1)} ms`);
+}
+
 for (const [where, hash] of [['the launcher', ''], ['a program\'s address', '#evtcast']]) {
   test(`on ${where} the programs' files are fetched only after the first paint`, async (page) => {
     await page.goto(`${origin}/index.html${hash}`);
     await page.waitForFunction(() => window.satkit);
-    const { painted, fetched } = await fetchedAndPainted(page);
-    const early = fetched.filter(({ name, start }) => /^(xterm|satkit|session|app)\./.test(name) && start < painted);
-    expectEqual(early.map(({ name }) => name), [], `files fetched before the first paint at ${painted.toFixed(1)} ms`);
+    await fetchedBeforeFirstPaint(page);
   });
 }
+
+test('on a repeat visit, served by the worker, the programs\' files too come only after the first paint', async () => {
+  const context = await browser.newContext();
+  try {
+    const page = await context.newPage();
+    await page.goto(`${origin}/index.html#evtcast`);
+    await page.waitForFunction(() => navigator.serviceWorker.controller && window.satkit);
+    await page.reload();
+    await page.waitForFunction(() => window.satkit);
+    await fetchedBeforeFirstPaint(page);
+  } finally {
+    await context.close();
+  }
+});
 
 test('the page has a description, and no file names a source map the site lacks', async (page) => {
   await page.goto(`${origin}/index.html`);
@@ -1309,7 +1327,12 @@ async function loadTimes(rounds) {
       rmSync(profile, { recursive: true });
     }
   }
-  return { ...Object.fromEntries(Object.entries(times).map(([name, values]) => [name, median(values)])), fetchedTwice };
+  return {
+    ...Object.fromEntries(Object.entries(times).map(([name, values]) => [name, median(values)])),
+    coldRatioMax: Math.max(...times.coldRatio),
+    againRatioMax: Math.max(...times.againRatio),
+    fetchedTwice,
+  };
 }
 
 // ---- Running ------------------------------------------------------------------
