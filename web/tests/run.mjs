@@ -847,26 +847,35 @@ test('on a small phone turned sideways the screen and the touch keys fit the hei
 
 // ---- Keyboard, copy, signals ------------------------------------------------------
 
-test('Ctrl-C copies the selected text and clears the selection; Ctrl-Shift-C copies too', async (page) => {
-  await page.context().grantPermissions(['clipboard-read', 'clipboard-write'], { origin });
-  const native = nativeRun('driftfix', ['14.2963']);
-  await open(page, 'driftfix');
-  await type(page, ['14.2963']);
-  const clipboard = () => page.evaluate(() => navigator.clipboard.readText());
-  const selected = async (row, from, to) => {
-    await page.evaluate(([r, f, t]) => window.satkit.term.select(f, r, t - f), [row, from, to]);
-  };
-  await selected(0, 0, 13);
-  await page.keyboard.press('Control+C');
-  expectEqual(await clipboard(), 'MEAN MOTION C', 'copied with Ctrl-C');
-  expect(!(await page.evaluate(() => window.satkit.term.hasSelection())), 'the selection is cleared');
-  await selected(2, 0, 8);
-  await page.keyboard.press('Control+Shift+C');
-  expectEqual(await clipboard(), 'STARTING', 'copied with Ctrl-Shift-C');
-  await settled(page);
-  expectEqual(await ending(page), null, 'endings');
-  await expectScreen(page, native, 'driftfix');
-});
+// The copy keys as a US layout and a Russian one send them (the Russian
+// layout puts "с" on the C key).
+const COPY_LAYOUTS = [
+  { layout: 'a US', copy: (page, shift) => page.keyboard.press(shift ? 'Control+Shift+C' : 'Control+C') },
+  { layout: 'a Cyrillic', copy: (page, shift) => pressOnLayout(page, { key: shift ? 'С' : 'с', code: 'KeyC', keyCode: 67, shift }) },
+];
+
+for (const { layout, copy } of COPY_LAYOUTS) {
+  test(`on ${layout} layout Ctrl-C copies the selected text and clears the selection; Ctrl-Shift-C copies too`, async (page) => {
+    await page.context().grantPermissions(['clipboard-read', 'clipboard-write'], { origin });
+    const native = nativeRun('driftfix', ['14.2963']);
+    await open(page, 'driftfix');
+    await type(page, ['14.2963']);
+    const clipboard = () => page.evaluate(() => navigator.clipboard.readText());
+    const selected = async (row, from, to) => {
+      await page.evaluate(([r, f, t]) => window.satkit.term.select(f, r, t - f), [row, from, to]);
+    };
+    await selected(0, 0, 13);
+    await copy(page, false);
+    expectEqual(await clipboard(), 'MEAN MOTION C', 'copied with Ctrl-C');
+    expect(!(await page.evaluate(() => window.satkit.term.hasSelection())), 'the selection is cleared');
+    await selected(2, 0, 8);
+    await copy(page, true);
+    expectEqual(await clipboard(), 'STARTING', 'copied with Ctrl-Shift-C');
+    await settled(page);
+    expectEqual(await ending(page), null, 'endings');
+    await expectScreen(page, native, 'driftfix');
+  });
+}
 
 async function focused(page) {
   return page.evaluate(() => {
@@ -930,23 +939,6 @@ test('Ctrl-V pastes into the answer, on any layout, and never types a control ch
   await page.evaluate(() => navigator.clipboard.writeText('10'));
   await pressOnLayout(page, { key: 'м', code: 'KeyV', keyCode: 86 });  // a Russian layout's V
   await settled(page);
-  await expectScreen(page, native, 'driftfix');
-});
-
-test('on a Cyrillic layout Ctrl-C copies the selected text and Ctrl-Shift-C copies too', async (page) => {
-  await page.context().grantPermissions(['clipboard-read', 'clipboard-write'], { origin });
-  const native = nativeRun('driftfix', ['14.2963']);
-  await open(page, 'driftfix');
-  await type(page, ['14.2963']);
-  const clipboard = () => page.evaluate(() => navigator.clipboard.readText());
-  await page.evaluate(() => window.satkit.term.select(0, 0, 13));
-  await pressOnLayout(page, { key: 'с', code: 'KeyC', keyCode: 67 });
-  expectEqual(await clipboard(), 'MEAN MOTION C', 'copied with Ctrl-C');
-  await page.evaluate(() => window.satkit.term.select(0, 2, 8));
-  await pressOnLayout(page, { key: 'С', code: 'KeyC', keyCode: 67, shift: true });
-  expectEqual(await clipboard(), 'STARTING', 'copied with Ctrl-Shift-C');
-  await settled(page);
-  expectEqual(await ending(page), null, 'endings');
   await expectScreen(page, native, 'driftfix');
 });
 
