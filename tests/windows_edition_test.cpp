@@ -116,6 +116,11 @@ TEST_P(WindowsEdition, RunsAsTheLinuxBuildDoes) {
   EXPECT_EQ(windows_run.files, linux_run.files);
 }
 
+// Keys that the pipe holds are found by every look for a key, also while
+// the next block of them is being read: the fatal error's address counts the
+// looks (five blocks of 64 bytes crossed, none of them an M).
+const std::string kGuideKeysAcrossBlocks = "G\r" + std::string(5 * 64, ' ');
+
 // Worked examples, settings changes, printing, refused answers, fatal errors
 // and the break, for each program.
 INSTANTIATE_TEST_SUITE_P(
@@ -138,6 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
         shared("TimekitManualPage", "timekit", "manual page"),
         EditionRun{"TimekitBreak", "timekit", "A\r1\r\x03"},
         EditionRun{"TimekitGuide", "timekit", "G\r M Q\r"},
+        EditionRun{"TimekitGuideKeysAcrossBlocks", "timekit", kGuideKeysAcrossBlocks.c_str()},
         shared("StampcnvWorkedExample", "stampcnv", "worked example"),
         shared("StampcnvManualPage", "stampcnv", "manual page"),
         EditionRun{"StampcnvPrinted", "stampcnv", "1\r1,0,1\ry3\r"},
