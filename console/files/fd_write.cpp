@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "console/files/fd_wait.h"
+#include "console/files/user_text.h"
 
 namespace console {
 
@@ -35,8 +37,7 @@ WriteOutcome write_fully(int fd, std::string_view bytes, std::chrono::millisecon
 }
 
 void report_write_error(std::string_view command, int error) {
-  std::fprintf(stderr, "%.*s: write error: %s\n", static_cast<int>(command.size()), command.data(),
-               std::strerror(error));
+  write_user_text(stderr, std::string(command) + ": write error: " + std::strerror(error) + "\n");
 }
 
 int status_after_writing(std::string_view command) {
