@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/key_scripts.h"
@@ -175,19 +176,126 @@ TEST(WindowsEditionOptions, VersionAndAWrongArgument) {
   }
 }
 
-// wine gives a program on a pseudo-terminal a console of its own, which it
-// draws on the terminal: the program's first screen arrives through that
-// console as the Linux build draws it. (Keys typed on that terminal do not
-// reach a wait on wine's console, so the keys are tested with records written
-// into a console instead: console_keys_test.)
-TEST(WindowsEditionInAConsole, TimekitDrawsItsMenuAsTheLinuxBuild) {
+// Windows users ask for the help with "/?"; "/?" among other arguments is
+// wrong as any other.
+TEST(WindowsEditionOptions, SlashQuestionMarkIsTheHelp) {
   if (windows_bin().empty()) GTEST_SKIP() << "SUITE_WINDOWS_BIN names no Windows build";
+  TempDir dir;
+  const std::string exe = (windows_bin() / "evtcast.exe").string();
+  const RunResult help = run_command({wine_run(), exe, "--help"}, "", dir.path(), 20s);
+  const RunResult slash = run_command({wine_run(), exe, "/?"}, "", dir.path(), 20s);
+  EXPECT_EQ(slash.status, 0) << slash.err;
+  EXPECT_EQ(slash.out, help.out);
+  const RunResult twice = run_command({wine_run(), exe, "/?", "/?"}, "", dir.path(), 20s);
+  EXPECT_EQ(twice.status, 2);
+  EXPECT_EQ(twice.err, "evtcast: unexpected argument '/?' (try 'evtcast --help')\n");
+}
+
+// ---- On a console -------------------------------------------------------------
+// wine gives a program on a pseudo-terminal a console of its own, which it
+// draws on the terminal, and turns the keys typed there into the console's
+// key records.
+
+std::string exe_of(const std::string& program) {
+  return (windows_bin() / (program + ".exe")).string();
+}
+
+// `path` as the programs under wine see it (Z:\tmp\...).
+std::string windows_path(const fs::path& path) {
+  std::string windows_form = "Z:" + path.string();
+  for (char& c : windows_form)
+    if (c == '/') c = '\\';
+  return windows_form;
+}
+
+// wine's console takes the terminal over (no line mode, no CR made LF) when
+// the program first looks for a key: wait for that before typing, once the
+// program's first prompt shows.
+bool console_took_the_terminal(PtySession& term) {
+  for (int look = 0; look < 500; ++look) {
+    if ((term.current_termios().c_lflag & ICANON) == 0) return true;
+    term.pump(10ms);
+  }
+  return false;
+}
+
+void answer_on_the_console(PtySession& term, std::initializer_list<PromptAndKeys> answers) {
+  ASSERT_TRUE(term.wait_for_text(answers.begin()->prompt, 10s)) << term.screen_dump();
+  ASSERT_TRUE(console_took_the_terminal(term)) << "wine's console left the terminal in line mode";
+  ASSERT_TRUE(answer_in_turn(term, answers));
+}
+
+class WindowsEditionInAConsole : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (windows_bin().empty()) GTEST_SKIP() << "SUITE_WINDOWS_BIN names no Windows build";
+  }
+};
+
+// The program's first screen arrives through that console as the Linux build draws it.
+TEST_F(WindowsEditionInAConsole, TimekitDrawsItsMenuAsTheLinuxBuild) {
   TempDir dir;
   PtySession linux_term({"timekit"}, dir.path());
   ASSERT_TRUE(linux_term.wait_for_text("ENTER SELECTION:")) << linux_term.screen_dump();
-  PtySession windows_term({wine_run(), (windows_bin() / "timekit.exe").string()}, dir.path());
+  PtySession windows_term({wine_run(), exe_of("timekit")}, dir.path());
   ASSERT_TRUE(windows_term.wait_for_text("ENTER SELECTION:", 10s)) << windows_term.screen_dump();
   EXPECT_EQ(windows_term.rows(), linux_term.rows()) << windows_term.screen_dump();
+}
+
+// Started on its own (wine on the terminal: as from Explorer, the program is
+// the only process on its console), the program keeps its window until a key
+// is pressed; started from a command prompt it ends at once.
+TEST_F(WindowsEditionInAConsole, AloneOnItsConsoleItWaitsForAKeyBeforeTheWindowCloses) {
+  TempDir dir;
+  PtySession term({wine_run(), exe_of("timekit")}, dir.path());
+  answer_on_the_console(term, {{"ENTER SELECTION:", "Q\r"}});
+  ASSERT_TRUE(term.wait_for_text("Press any key to close this window")) << term.screen_dump();
+  EXPECT_EQ(term.wait_exit(200ms), -1) << "the window closed without a key";
+  term.send(" ");
+  EXPECT_EQ(term.wait_exit(), 0);
+}
+
+TEST_F(WindowsEditionInAConsole, StartedFromACommandPromptItEndsAtOnce) {
+  TempDir dir;
+  PtySession term({wine_run(), "cmd", "/c", windows_path(exe_of("timekit"))}, dir.path());
+  answer_on_the_console(term, {{"ENTER SELECTION:", "Q\r"}});
+  EXPECT_EQ(term.wait_exit(), 0) << term.screen_dump();
+  EXPECT_EQ(term.raw_output().find("Press any key to close"), std::string::npos);
+}
+
+// Folder names with letters beyond ASCII show on the console as they are,
+// in --help and in the hint for a missing data file, whatever the console's
+// code page (wine's is 437, where UTF-8 bytes would show as "S\u251c\u00f1tkit").
+void expect_shown_as_they_are(const PtySession& term, const char* letter) {
+  std::string screen;
+  for (const std::string& row : term.rows()) screen += row + "\n";
+  EXPECT_NE(screen.find(letter), std::string::npos) << term.screen_dump();
+  EXPECT_EQ(screen.find("\u251c"), std::string::npos) << term.screen_dump();
+}
+
+TEST_F(WindowsEditionInAConsole, TheHelpNamesTheProgramsFolderAsItIs) {
+  TempDir dir;
+  const fs::path folder = dir.path() / "Ham Tools" / "S\u00e4tkit";
+  fs::create_directories(folder);
+  fs::copy_file(exe_of("evtcast"), folder / "evtcast.exe");
+  fs::copy_file(suite_source() / "samples" / "EVTCAST.DAT", folder / "EVTCAST.DAT");
+  PtySession term({wine_run(), (folder / "evtcast.exe").string(), "--help"}, dir.path());
+  ASSERT_TRUE(term.wait_for_text("A sample to copy:", 10s)) << term.screen_dump();
+  expect_shown_as_they_are(term, "\u00e4");
+}
+
+TEST_F(WindowsEditionInAConsole, TheHintNamesTheCurrentFolderAsItIs) {
+  TempDir dir;
+  const fs::path folder = dir.path() / "\u00dcbungsordner";
+  fs::create_directories(folder);
+  PtySession term({wine_run(), exe_of("evtcast")}, folder);
+  answer_on_the_console(term, {{"press any key", " "}, {"Hit any key", ""}});
+  std::this_thread::sleep_for(600ms);  // keys within half a second of the pause do not count
+  term.send(" ");
+  ASSERT_TRUE(term.wait_for_text("EVTCAST.DAT not found in")) << term.screen_dump();
+  expect_shown_as_they_are(term, "\u00dc");
+  ASSERT_TRUE(answer_in_turn(term, {{"Press any key to close this window", " "}}));
+  EXPECT_EQ(term.wait_exit(), 1);
 }
 
 }  // namespace
