@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/support/key_scripts.h"
+#include "tests/support/prompt_answers.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/scripted_run.h"
 #include "tests/support/temp_dir.h"
