@@ -7,7 +7,10 @@
 //
 // Run by scripts/windows --test with SUITE_WINDOWS_BIN naming the cross
 // build's bin folder; without it every test is skipped.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/key_scripts.h"
 #include "tests/support/prompt_answers.h"
 #include "tests/support/pty_session.h"
@@ -297,6 +301,32 @@ TEST_F(WindowsEditionInAConsole, TheHintNamesTheCurrentFolderAsItIs) {
   expect_shown_as_they_are(term, "\u00dc");
   ASSERT_TRUE(answer_in_turn(term, {{"Press any key to close this window", " "}}));
   EXPECT_EQ(term.wait_exit(), 1);
+}
+
+// A printer that takes nothing (the printer file a FIFO, already full) gives
+// way to the break at once, as on Unix: Ctrl-C typed on the console ends the
+// wait for the write.
+TEST_F(WindowsEditionInAConsole, AStalledPrinterGivesWayToTheBreak) {
+  TempDir dir;
+  dir.write_file("PHASE.DAT", "-7\r\n");
+  ASSERT_EQ(::mkfifo(dir.file("PRINTER.TXT").c_str(), 0600), 0);
+  const Fd spooler(::open(dir.file("PRINTER.TXT").c_str(), O_RDONLY | O_NONBLOCK));
+  const Fd filler(::open(dir.file("PRINTER.TXT").c_str(), O_WRONLY | O_NONBLOCK));
+  while (::write(filler.get(), std::string(4096, 'x').data(), 4096) > 0) {
+  }
+  PtySession term({wine_run(), exe_of("solocast")}, dir.path());
+  answer_on_the_console(
+      term, {{"press any key", " "}, {"(Y or N)", "N\r165\r2000\r"}, {"PRESS P TO PRINT", "P"}});
+  std::this_thread::sleep_for(300ms);  // the print-out's write waits meanwhile
+  const auto start = std::chrono::steady_clock::now();
+  term.send("\x03");
+  ASSERT_TRUE(term.wait_for_text("*Break*")) << term.screen_dump();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+  ASSERT_TRUE(term.wait_for_text("Hit any key")) << term.screen_dump();
+  std::this_thread::sleep_for(600ms);  // keys within half a second of the pause do not count
+  term.send(" ");
+  ASSERT_TRUE(answer_in_turn(term, {{"Press any key to close this window", " "}}));
+  EXPECT_EQ(term.wait_exit(), 130);
 }
 
 }  // namespace
