@@ -14,6 +14,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <thread>
@@ -327,6 +329,132 @@ TEST_F(WindowsEditionInAConsole, AStalledPrinterGivesWayToTheBreak) {
   term.send(" ");
   ASSERT_TRUE(answer_in_turn(term, {{"Press any key to close this window", " "}}));
   EXPECT_EQ(term.wait_exit(), 130);
+}
+
+// ---- The installer ----------------------------------------------------------------
+// Run silently, as an administrator installs (wine runs as one): into a folder
+// of the test, its Start menu entries and uninstall entry in the prefix.
+
+// What a wine program writes, the line ends of Windows dropped.
+std::string wine_output(const std::vector<std::string>& args) {
+  std::vector<std::string> argv{wine_run()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::string out = run_command(argv, "", fs::temp_directory_path(), 20s).out;
+  std::erase(out, '\r');
+  if (out.ends_with('\n')) out.pop_back();
+  return out;
+}
+
+fs::path linux_path(const std::string& windows_form) {
+  return wine_output({"winepath", "-u", windows_form});
+}
+
+std::string bytes_of(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string utf16(std::string_view ascii) {
+  std::string wide;
+  for (char c : ascii) wide += {c, '\0'};
+  return wide;
+}
+
+const char* const kUninstallKey =
+    "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\satkit";
+
+class WindowsEditionInstaller : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (windows_bin().empty()) GTEST_SKIP() << "SUITE_WINDOWS_BIN names no Windows build";
+    for (const auto& entry : fs::directory_iterator(windows_bin().parent_path())) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with("satkit-") && name.ends_with("-win64.exe")) installer_ = entry.path();
+    }
+    if (installer_.empty()) GTEST_SKIP() << "no installer (makensis is not installed)";
+    if (start_menu_.empty()) {
+      start_menu_ = linux_path("C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\satkit");
+      user_folder_ = linux_path(wine_output({"cmd", "/c", "echo %USERPROFILE%"}) + "\\satkit");
+    }
+    fs::remove_all(user_folder_);
+    const RunResult install =
+        run_command({wine_run(), installer_.string(), "/S", "/D=" + windows_path(folder())}, "",
+                    dir_.path(), 20s);
+    ASSERT_EQ(install.status, 0) << install.err;
+  }
+  void TearDown() override {
+    if (installer_.empty()) return;
+    if (fs::exists(folder() / "Uninstall.exe")) uninstall();
+    fs::remove_all(user_folder_);
+  }
+
+  fs::path folder() const { return dir_.path() / "ProgramFiles" / "satkit"; }
+  int uninstall() const {
+    // _?= keeps the uninstaller in place, so that its end is the end of the uninstall.
+    return run_command({wine_run(), (folder() / "Uninstall.exe").string(), "/S",
+                        "_?=" + windows_path(folder())},
+                       "", dir_.path(), 20s)
+        .status;
+  }
+  RunResult start_from_the_start_menu(const std::string& program, const std::string& keys) const {
+    return run_command({wine_run(), (folder() / "satkit-start.exe").string(), program}, keys,
+                       dir_.path(), 20s);
+  }
+
+  TempDir dir_;
+  fs::path installer_;
+  // The places in the prefix, the same for every test.
+  static inline fs::path start_menu_;
+  static inline fs::path user_folder_;
+};
+
+TEST_F(WindowsEditionInstaller, GivesEachProgramAStartMenuEntryAndNamesItsPublisher) {
+  for (const std::string& program : suite_programs()) {
+    EXPECT_TRUE(fs::exists(folder() / (program + ".exe"))) << program;
+    const std::string link = bytes_of(start_menu_ / (program + ".lnk"));
+    EXPECT_NE(link.find(utf16("satkit-start.exe")), std::string::npos) << program;
+    EXPECT_NE(link.find(utf16(program + ".exe")), std::string::npos) << program << "'s icon";
+  }
+  const std::string entry = wine_output({"reg", "query", kUninstallKey});
+  EXPECT_NE(entry.find("Publisher    REG_SZ    The satkit authors"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("DisplayIcon    REG_SZ    " + windows_path(folder() / "satkit-start.exe")),
+            std::string::npos)
+      << entry;
+}
+
+// The first start makes the user's folder with the samples; the program runs
+// there, in its own window, which waits for a key when the program has ended.
+TEST_F(WindowsEditionInstaller, AStartMenuEntryRunsTheProgramInTheUsersOwnFolder) {
+  PtySession term({wine_run(), (folder() / "satkit-start.exe").string(), "evtcast"}, dir_.path());
+  answer_on_the_console(term, {{"press any key", " "}, {"MAKE SELECTION:", "1\r"}});
+  ASSERT_TRUE(answer_in_turn(term, {{"ORBIT #", "2000\r"}, {"Press any key to close", " "}}));
+  EXPECT_EQ(term.wait_exit(), 0);
+  EXPECT_EQ(bytes_of(user_folder_ / "EVTCAST.DAT"), bytes_of(folder() / "EVTCAST.DAT"));
+  EXPECT_EQ(bytes_of(user_folder_ / "PHASE.DAT"), bytes_of(folder() / "PHASE.DAT"));
+  EXPECT_NE(bytes_of(user_folder_ / "PRINTER.TXT").find("TRV MAEVENT"), std::string::npos);
+  EXPECT_FALSE(fs::exists(folder() / "PRINTER.TXT"));
+}
+
+TEST_F(WindowsEditionInstaller, ALaterStartKeepsTheUsersFilesAndAddsTheMissingSample) {
+  const std::string changed = "10,165,190,200,240,16,\"J ON\",\"J OFF\",\"B ON\",\"OMNIS ON\"\r\n";
+  fs::create_directories(user_folder_);
+  std::ofstream(user_folder_ / "EVTCAST.DAT", std::ios::binary) << changed;
+  const RunResult run = start_from_the_start_menu("evtcast", " 1\r2000\r");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("CURRENT TIME CORRECTION:     10 \n"), std::string::npos) << run.out;
+  EXPECT_EQ(bytes_of(user_folder_ / "EVTCAST.DAT"), changed);
+  EXPECT_EQ(bytes_of(user_folder_ / "PHASE.DAT"), bytes_of(folder() / "PHASE.DAT"));
+}
+
+TEST_F(WindowsEditionInstaller, TheUninstallerLeavesTheUsersFolder) {
+  fs::create_directories(user_folder_);
+  std::ofstream(user_folder_ / "EVTCAST.DAT", std::ios::binary) << "changed by the user\r\n";
+  ASSERT_EQ(uninstall(), 0);
+  for (const std::string& program : suite_programs())
+    EXPECT_FALSE(fs::exists(folder() / (program + ".exe"))) << program;
+  EXPECT_FALSE(fs::exists(start_menu_));
+  EXPECT_NE(run_command({wine_run(), "reg", "query", kUninstallKey}, "", dir_.path()).status, 0);
+  EXPECT_EQ(bytes_of(user_folder_ / "EVTCAST.DAT"), "changed by the user\r\n");
 }
 
 }  // namespace
