@@ -8,6 +8,8 @@
 # The programs find the samples and the guide beside themselves, so the zip's
 # folder is all there is to the installation. The installer's Start menu
 # entries start them through satkit-start, in the user's own folder.
+set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
+set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-win64)  # also the zip's folder
 set(CPACK_PACKAGE_VENDOR "The satkit authors")
 add_executable(satkit-start ${CMAKE_SOURCE_DIR}/console/windows/start_menu.cpp)
 target_link_libraries(satkit-start PRIVATE console_windows)
@@ -32,25 +34,29 @@ foreach(name ${SUITE_PROGRAMS} satkit-start)
 endforeach()
 install(TARGETS ${SUITE_PROGRAMS} satkit-start RUNTIME DESTINATION .)
 install(FILES ${CMAKE_SOURCE_DIR}/samples/EVTCAST.DAT ${CMAKE_SOURCE_DIR}/samples/PHASE.DAT
-              ${CMAKE_SOURCE_DIR}/timekit/KITGUIDE.TXT DESTINATION .)
+        DESTINATION .)
 
-# The licence and a README for Windows users, with Windows line ends.
+# The guide, the licence and a README for Windows users, with Windows line ends.
 set(windows_docs ${CMAKE_BINARY_DIR}/windows)
+configure_file(${CMAKE_SOURCE_DIR}/timekit/KITGUIDE.TXT ${windows_docs}/KITGUIDE.TXT @ONLY
+               NEWLINE_STYLE CRLF)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/windows/README.TXT.in ${windows_docs}/README.TXT @ONLY
                NEWLINE_STYLE CRLF)
 configure_file(${CMAKE_SOURCE_DIR}/LICENSE ${windows_docs}/LICENSE.TXT NEWLINE_STYLE CRLF)
-install(FILES ${windows_docs}/README.TXT ${windows_docs}/LICENSE.TXT DESTINATION .)
+install(FILES ${windows_docs}/KITGUIDE.TXT ${windows_docs}/README.TXT ${windows_docs}/LICENSE.TXT
+        DESTINATION .)
 
-# The manual pages as plain text (groff on the build machine), one per program.
+# The manual pages as the Windows edition's text pages (groff on the build
+# machine), one per program.
 find_program(SUITE_GROFF groff REQUIRED)
-set(SUITE_DATA_DIR "the folder of the programs")
 foreach(page ${SUITE_PROGRAMS})
-  configure_file(${CMAKE_SOURCE_DIR}/man/${page}.1 ${windows_docs}/${page}.1 @ONLY)
   set(text ${windows_docs}/${page}.txt)
   add_custom_command(OUTPUT ${text}
-    COMMAND ${CMAKE_COMMAND} -DGROFF=${SUITE_GROFF} -DPAGE=${windows_docs}/${page}.1
-            -DTEXT=${text} -P ${CMAKE_CURRENT_LIST_DIR}/windows/text_page.cmake
-    DEPENDS ${windows_docs}/${page}.1 ${CMAKE_CURRENT_LIST_DIR}/windows/text_page.cmake VERBATIM)
+    COMMAND ${CMAKE_COMMAND} -DGROFF=${SUITE_GROFF} -DPAGE=${CMAKE_SOURCE_DIR}/man/${page}.1
+            -DNAME=${page} -DVERSION=${PROJECT_VERSION} -DTEXT=${text}
+            -P ${CMAKE_CURRENT_LIST_DIR}/windows/text_page.cmake
+    DEPENDS ${CMAKE_SOURCE_DIR}/man/${page}.1 ${CMAKE_CURRENT_LIST_DIR}/windows/text_page.cmake
+    VERBATIM)
   list(APPEND text_pages ${text})
 endforeach()
 add_custom_target(manual_pages_text ALL DEPENDS ${text_pages})
@@ -89,7 +95,5 @@ if(SUITE_MAKENSIS)
            "  Delete '$DESKTOP\\\\${program}.lnk'\n")
   endforeach()
 endif()
-set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
-set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-win64)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -331,10 +331,6 @@ TEST_F(WindowsEditionInAConsole, AStalledPrinterGivesWayToTheBreak) {
   EXPECT_EQ(term.wait_exit(), 130);
 }
 
-// ---- The installer ----------------------------------------------------------------
-// Run silently, as an administrator installs (wine runs as one): into a folder
-// of the test, its Start menu entries and uninstall entry in the prefix.
-
 // What a wine program writes, the line ends of Windows dropped.
 std::string wine_output(const std::vector<std::string>& args) {
   std::vector<std::string> argv{wine_run()};
@@ -349,10 +345,89 @@ fs::path linux_path(const std::string& windows_form) {
   return wine_output({"winepath", "-u", windows_form});
 }
 
+// ---- The zip -------------------------------------------------------------------
+
+fs::path package(const std::string& extension) {
+  for (const auto& entry : fs::directory_iterator(windows_bin().parent_path())) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("satkit-") && name.ends_with("-win64" + extension)) return entry.path();
+  }
+  return {};
+}
+
 std::string bytes_of(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+// The commands README.TXT gives, unpacked as it says into wine's C:\, with
+// keys from a pipe: the folder it names is the zip's, the program starts,
+// and "/?" shows the help.
+TEST(WindowsEditionZip, ReadmeTxtsCommandsRunInTheFolderTheZipHolds) {
+  if (windows_bin().empty()) GTEST_SKIP() << "SUITE_WINDOWS_BIN names no Windows build";
+  TempDir dir;
+  const fs::path drive_c = linux_path("C:\\");
+  ASSERT_EQ(run_command({"/usr/bin/env", "cmake", "-E", "tar", "xf", package(".zip").string()}, "",
+                        dir.path())
+                .status,
+            0);
+  const std::vector<std::string> folders = dir.entries();
+  ASSERT_EQ(folders.size(), 1u);
+  const std::string readme = bytes_of(dir.path() / folders[0] / "README.TXT");
+  const std::size_t cd = readme.find("    cd C:\\");
+  ASSERT_NE(cd, std::string::npos) << readme;
+  const std::string folder = readme.substr(cd + 10, readme.find('\r', cd) - cd - 10);
+  EXPECT_EQ(folder, folders[0]);
+  const std::size_t next = readme.find("\r\n", cd) + 2;
+  const std::string start = readme.substr(next + 4, readme.find('\r', next) - next - 4);
+  EXPECT_EQ(start, ".\\evtcast");
+  fs::rename(dir.path() / folders[0], drive_c / folder);
+  const std::string cd_command = "cd C:\\" + folder;
+  // A console window opens on drive C:, in the user's folder.
+  const RunResult run = run_command({wine_run(), "cmd", "/c", cd_command + " && " + start},
+                                    " 1\r2000\r", drive_c, 20s);
+  const RunResult help =
+      run_command({wine_run(), "cmd", "/c", cd_command + " && " + start + " /?"}, "", drive_c, 20s);
+  fs::remove_all(drive_c / folder);
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("MA4:  240"), std::string::npos) << run.out;
+  EXPECT_EQ(help.status, 0) << help.err;
+  EXPECT_NE(help.out.find("A sample to copy: C:\\" + folder + "\\EVTCAST.DAT"), std::string::npos)
+      << help.out;
+}
+
+// The text files of the zip are Windows text: ASCII (as "type" shows it
+// whatever the code page), CR LF, and they give no Unix advice.
+TEST(WindowsEditionZip, ItsTextFilesAreWindowsText) {
+  if (windows_bin().empty()) GTEST_SKIP() << "SUITE_WINDOWS_BIN names no Windows build";
+  TempDir dir;
+  ASSERT_EQ(run_command({"/usr/bin/env", "cmake", "-E", "tar", "xf", package(".zip").string()}, "",
+                        dir.path())
+                .status,
+            0);
+  int pages = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+    const std::string name = entry.path().filename().string();
+    if (!name.ends_with(".txt") && !name.ends_with(".TXT")) continue;
+    ++pages;
+    SCOPED_TRACE(name);
+    const std::string text = bytes_of(entry.path());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+      ASSERT_LT(static_cast<unsigned char>(text[at]), 0x80) << "at " << at;
+      if (text[at] == '\n') {
+        ASSERT_TRUE(at > 0 && text[at - 1] == '\r') << "at " << at;
+      }
+    }
+    for (const char* unix_advice : {"ln -sf", "/dev/", "lptpdf(1)", "LPT1 a link", "SIGINT",
+                                    "tee(1)", "the folder of the programs/", "thefolder"})
+      EXPECT_EQ(text.find(unix_advice), std::string::npos) << unix_advice;
+  }
+  EXPECT_EQ(pages, 9);  // README, LICENSE, KITGUIDE and a page for each program
+}
+
+// ---- The installer ----------------------------------------------------------------
+// Run silently, as an administrator installs (wine runs as one): into a folder
+// of the test, its Start menu entries and uninstall entry in the prefix.
 
 std::string utf16(std::string_view ascii) {
   std::string wide;
@@ -367,10 +442,7 @@ class WindowsEditionInstaller : public testing::Test {
  protected:
   void SetUp() override {
     if (windows_bin().empty()) GTEST_SKIP() << "SUITE_WINDOWS_BIN names no Windows build";
-    for (const auto& entry : fs::directory_iterator(windows_bin().parent_path())) {
-      const std::string name = entry.path().filename().string();
-      if (name.starts_with("satkit-") && name.ends_with("-win64.exe")) installer_ = entry.path();
-    }
+    installer_ = package(".exe");
     if (installer_.empty()) GTEST_SKIP() << "no installer (makensis is not installed)";
     if (start_menu_.empty()) {
       start_menu_ = linux_path("C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\satkit");
