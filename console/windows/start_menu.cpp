@@ -14,7 +14,6 @@
 #include <shellapi.h>
 
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -48,10 +47,9 @@ std::vector<std::wstring> arguments() {
 }
 
 bool is_suite_program(const std::wstring& name) {
-  std::istringstream programs(SUITE_PROGRAMS);
-  for (std::string program; programs >> program;)
-    if (console::widened(program) == name) return true;
-  return false;
+  const std::wstring programs = L" " + console::widened(SUITE_PROGRAMS) + L" ";
+  return !name.empty() && name.find(L' ') == std::wstring::npos &&
+         programs.find(L" " + name + L" ") != std::wstring::npos;
 }
 
 // The user's folder for the suite, made where it is missing; "" when it
