@@ -7,10 +7,7 @@
 //
 // Run by scripts/windows --test with SUITE_WINDOWS_BIN naming the cross
 // build's bin folder; without it every test is skipped.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -311,11 +308,7 @@ TEST_F(WindowsEditionInAConsole, TheHintNamesTheCurrentFolderAsItIs) {
 TEST_F(WindowsEditionInAConsole, AStalledPrinterGivesWayToTheBreak) {
   TempDir dir;
   dir.write_file("PHASE.DAT", "-7\r\n");
-  ASSERT_EQ(::mkfifo(dir.file("PRINTER.TXT").c_str(), 0600), 0);
-  const Fd spooler(::open(dir.file("PRINTER.TXT").c_str(), O_RDONLY | O_NONBLOCK));
-  const Fd filler(::open(dir.file("PRINTER.TXT").c_str(), O_WRONLY | O_NONBLOCK));
-  while (::write(filler.get(), std::string(4096, 'x').data(), 4096) > 0) {
-  }
+  const FullFifo spooler(dir.file("PRINTER.TXT"));
   PtySession term({wine_run(), exe_of("solocast")}, dir.path());
   answer_on_the_console(
       term, {{"press any key", " "}, {"(Y or N)", "N\r165\r2000\r"}, {"PRESS P TO PRINT", "P"}});
