@@ -23,6 +23,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/session/host.h"
@@ -47,7 +48,7 @@ class EmulatedScreen {
 
 class FakeHost : public console::Host {
  public:
-  enum class Screen { terminal, dumb_terminal, transcript };
+  using Screen = console::ScreenKind;
   enum class Keys { typed, scripted };  // scripted: they end when every byte is read
   using Step = std::function<void(FakeHost&)>;
 
@@ -76,8 +77,7 @@ class FakeHost : public console::Host {
   bool given_back() const { return began_ && ended_; }
 
   // ---- console::Host
-  bool screen_is_terminal() const override { return screen_ != Screen::transcript; }
-  bool screen_moves_cursor() const override { return screen_ != Screen::dumb_terminal; }
+  console::ScreenKind screen_kind() const override { return screen_; }
   void write_screen(std::string_view bytes) override {
     screen_bytes_ += bytes;
     if (screen_ == Screen::terminal) terminal_.feed(bytes);
@@ -85,11 +85,10 @@ class FakeHost : public console::Host {
   console::WindowSize window_size() override { return {size_.rows, size_.cols}; }
 
   bool keys_are_scripted() const override { return keys_ == Keys::scripted; }
-  console::KeyRead read_keys(std::string& bytes) override {
+  console::KeyRead read_keys() override {
     if (typed_.empty())
       return keys_are_scripted() || keys_ended_ ? console::KeyRead::ended : console::KeyRead::none;
-    bytes += typed_;
-    typed_.clear();
+    inbox_->arrived(std::exchange(typed_, {}));
     return console::KeyRead::bytes;
   }
   console::WakeReason wait_for_keys(int timeout_ms) override {
@@ -118,7 +117,10 @@ class FakeHost : public console::Host {
   void file_committed(const std::string& name) override { committed_.push_back(name); }
   void data_file_missing(const std::string& name) override { missing_ = name; }
 
-  void begin() override { began_ = true; }
+  void begin(console::KeyInbox& keys) override {
+    inbox_ = &keys;
+    began_ = true;
+  }
   void end() override { ended_ = true; }
 
  private:
@@ -134,6 +136,7 @@ class FakeHost : public console::Host {
   TermSize size_;
   EmulatedScreen terminal_;
   std::string typed_;
+  console::KeyInbox* inbox_ = nullptr;
   bool keys_ended_ = false;
   console::HostEvents events_;
   std::deque<Waiting> steps_;
