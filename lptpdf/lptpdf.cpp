@@ -19,7 +19,7 @@
 
 #include "console/files/atomic_replace.h"
 #include "console/files/data_file_hint.h"
-#include "console/files/fd_write.h"
+#include "console/io/fd_write.h"
 #include "console/files/paths.h"
 #include "console/files/printer_file.h"
 #include "lptpdf/pdf_pages.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "console/files/atomic_replace.h"
-#include "console/files/fd_write.h"
+#include "console/io/fd_write.h"
 #include "console/files/paths.h"
 
 namespace console {

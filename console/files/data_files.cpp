@@ -16,7 +16,7 @@
 #include "console/core/run_error.h"
 #include "console/files/atomic_replace.h"
 #include "console/files/data_file_access.h"
-#include "console/files/fd_write.h"
+#include "console/io/fd_write.h"
 
 namespace console {
 

@@ -9,7 +9,7 @@
 #include <chrono>
 
 #include "console/core/run_error.h"
-#include "console/files/fd_write.h"
+#include "console/io/fd_write.h"
 #include "console/files/printer_file.h"
 
 namespace console {

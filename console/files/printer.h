@@ -8,7 +8,7 @@
 #include <chrono>
 
 #include "console/core/channel.h"
-#include "console/files/fd_write.h"
+#include "console/io/fd_write.h"
 #include "console/files/file_events.h"
 
 namespace console {

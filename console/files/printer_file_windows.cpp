@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "console/core/run_error.h"
-#include "console/files/fd_wait.h"
-#include "console/files/fd_write.h"
+#include "console/io/fd_wait.h"
+#include "console/io/fd_write.h"
 #include "console/files/printer_file.h"
 
 namespace console {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/files/fd_write.h"
+#include "console/io/fd_write.h"
 #include "console/files/file_events.h"
 
 namespace console {

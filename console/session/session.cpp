@@ -9,7 +9,7 @@
 
 #include "console/core/answer.h"
 #include "console/files/data_files.h"
-#include "console/files/fd_write.h"
+#include "console/io/fd_write.h"
 #include "console/screen/dumb_terminal.h"
 #include "console/screen/terminal_view.h"
 #include "console/screen/transcript.h"

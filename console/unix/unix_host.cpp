@@ -12,7 +12,7 @@
 #include <ctime>
 
 #include "console/core/run_error.h"
-#include "console/files/fd_write.h"
+#include "console/io/fd_write.h"
 #include "console/screen/dumb_terminal.h"
 #include "console/screen/terminal_view.h"
 #include "console/unix/signals.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "console/files/fd_write.h"
+#include "console/io/fd_write.h"
 #include "console/session/command_line.h"
 #include "console/unix/terminal_modes.h"
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "console/files/fd_write.h"
+#include "console/io/fd_write.h"
 #include "console/screen/key_records.h"
 #include "console/session/command_line.h"
 #include "console/windows/console_modes.h"
