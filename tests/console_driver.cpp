@@ -149,16 +149,26 @@ void print_forever() {
   for (long n = 1;; ++n) say("line " + std::to_string(n));
 }
 
+// After a key, far more rows than a terminal's buffers hold, then a
+// question: a terminal left unread makes the rows wait.
+void flood_then_answer() {
+  console::clear_screen();
+  say("Ready");
+  console::wait_key();
+  for (int n = 1; n <= 20000; ++n) say("line " + std::to_string(n));
+  answer();
+}
+
 struct Scenario {
   std::string_view name;
   void (*body)();
 };
 
 constexpr Scenario scenarios[] = {
-    {"screen", screen},       {"scroll", scroll},        {"answer", answer},
-    {"answers", answers},     {"number", number},        {"poll", poll},
-    {"wait", wait},           {"error", labelled_error}, {"error-unlabelled", unlabelled_error},
-    {"break", print_forever},
+    {"screen", screen},       {"scroll", scroll},           {"answer", answer},
+    {"answers", answers},     {"number", number},           {"poll", poll},
+    {"wait", wait},           {"error", labelled_error},    {"error-unlabelled", unlabelled_error},
+    {"break", print_forever}, {"flood", flood_then_answer},
 };
 
 // The script CONSOLE_DRIVER_SCENARIO names; a run given none it knows says so.

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -66,6 +67,9 @@ class FakeHost : public console::Host {
   void when_waiting(Step step, std::chrono::milliseconds delay = {}) {
     steps_.push_back({std::move(step), delay.count()});
   }
+  // The screen takes nothing more once `text` has reached it ("": after its first write), as a
+  // stalled link: the host says so, and drops what comes after.
+  void stall_after(std::string text) { stall_after_ = std::move(text); }
 
   // ---- What the test reads of it
   const std::string& screen_bytes() const { return screen_bytes_; }
@@ -79,10 +83,13 @@ class FakeHost : public console::Host {
   // ---- console::Host
   console::ScreenKind screen_kind() const override { return screen_; }
   void write_screen(std::string_view bytes) override {
+    if (stalled_) return;
     screen_bytes_ += bytes;
     if (screen_ == Screen::terminal) terminal_.feed(bytes);
+    stalled_ = stall_after_ && screen_bytes_.find(*stall_after_) != std::string::npos;
   }
   console::WindowSize window_size() override { return {size_.rows, size_.cols}; }
+  bool screen_stalled() const override { return stalled_; }
 
   bool keys_are_scripted() const override { return keys_ == Keys::scripted; }
   console::KeyRead read_keys() override {
@@ -142,6 +149,8 @@ class FakeHost : public console::Host {
   std::deque<Waiting> steps_;
   std::int64_t now_ = 0;
   std::string screen_bytes_;
+  std::optional<std::string> stall_after_;
+  bool stalled_ = false;
   std::vector<std::string> committed_;
   std::string missing_;
   bool began_ = false;
