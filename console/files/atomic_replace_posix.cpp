@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "console/files/atomic_replace.h"
-#include "console/io/fd_write.h"
 #include "console/files/paths.h"
+#include "console/io/fd_write.h"
 
 namespace console {
 namespace {

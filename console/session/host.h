@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/io/fd_write.h"
 #include "console/files/file_events.h"
+#include "console/io/fd_write.h"
 
 namespace console {
 

@@ -1,5 +1,6 @@
 #include "console/unix/run.h"
 
+#include "console/files/process_start.h"
 #include "console/session/command_line.h"
 #include "console/unix/unix_host.h"
 #include "suite_paths.h"
