@@ -16,6 +16,7 @@
 #include "console/core/run_error.h"
 #include "console/files/atomic_replace.h"
 #include "console/files/data_file_access.h"
+#include "console/files/data_file_text.h"
 
 namespace console {
 
@@ -62,8 +63,8 @@ void check_name(const Text& name) {
 // ---- Open files ------------------------------------------------------------
 
 // An input file is read a block at a time, only as far as its fields need: a
-// huge file with a short record costs one block. A byte order mark at the
-// start (some editors write one) is no part of the first field.
+// huge file with a short record costs one block. Its text is code page 437
+// bytes, or UTF-16 with a byte order mark (DataFileText).
 class InputFile {
  public:
   InputFile(const Text& name, FileEvents& events, std::chrono::milliseconds lock_patience)
@@ -80,20 +81,15 @@ class InputFile {
  private:
   void read_block() {
     char block[65536];
-    std::string_view bytes(block, read_data_block(fd_, block, sizeof block, name_));
+    const std::string_view bytes(block, read_data_block(fd_, block, sizeof block, name_));
     ended_ = bytes.empty();
-    if (at_start_ && bytes.starts_with(byte_order_mark))
-      bytes.remove_prefix(byte_order_mark.size());
-    at_start_ = false;
-    reader_.append(bytes);
+    reader_.append(text_.decode(bytes));
   }
-
-  static constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
   Text name_;
   int fd_;
-  bool at_start_ = true;
   bool ended_ = false;
+  DataFileText text_;
   FieldReader reader_;
 };
 
