@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <list>
 #include <map>
 #include <memory>
@@ -25,7 +26,7 @@
 #include <thread>
 #include <vector>
 
-#include "bench/term_tally.h"
+#include "term_tally.h"
 #include "tests/support/child_process.h"
 #include "tests/support/proc_stat.h"
 #include "tests/support/pty_session.h"
@@ -53,6 +54,7 @@ struct Options {
   int keys = 200;           // keys timed for the echo
   int runs = 200;           // runs of each whole-run timing
   int passes = 10000;       // solocast passes for the growth
+  int conversions = 5;      // runs of each lptpdf timing
   std::string web_figures;  // the browser edition's figures (scripts/web --bench), if any
 };
 
@@ -153,6 +155,7 @@ class Bench {
   long memory_floor();
   void peaks();
   void growth(bool one_pass_at_a_time);
+  void lptpdf();
   void browser();
 
   Options options_;
@@ -598,6 +601,113 @@ void Bench::growth(bool one_pass_at_a_time) {
 
 // ---- The browser edition ------------------------------------------------------------------
 
+// ---- lptpdf --------------------------------------------------------------------------------
+
+// A printer file of at least `size` bytes: evtcast's print-out of one orbit over and over.
+std::string evtcast_print_outs(const fs::path& dir, std::size_t size) {
+  const auto run = suite_testing::run_program("evtcast", " 1\r2000\r", dir);
+  if (run.status != 0)
+    throw std::runtime_error("evtcast ended with status " + std::to_string(run.status));
+  std::ifstream in(dir / "LPT1", std::ios::binary);
+  const std::string print_out{std::istreambuf_iterator<char>(in), {}};
+  if (print_out.empty()) throw std::runtime_error("evtcast printed nothing");
+  std::string bytes;
+  bytes.reserve(size + print_out.size());
+  while (bytes.size() < size) bytes += print_out;
+  return bytes;
+}
+
+// The same text without its double-width commands, which a plain-text converter would print.
+std::string without_double_width(std::string bytes) {
+  for (const std::string& command : {std::string("\x1bW\x01"), std::string("\x1bW\x00", 3)}) {
+    for (std::size_t at; (at = bytes.find(command)) != std::string::npos;) bytes.erase(at, 3);
+  }
+  return bytes;
+}
+
+void write_bytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+Seconds timed_command(const std::vector<std::string>& argv, const fs::path& dir) {
+  const auto start = Clock::now();
+  const auto run = suite_testing::run_command(argv, "", dir, 120s);
+  const Seconds elapsed = Clock::now() - start;
+  if (run.status != 0)
+    throw std::runtime_error(argv[0] + " ended with status " + std::to_string(run.status) + ": " +
+                             run.err.substr(0, 60));
+  return elapsed;
+}
+
+std::string spread(const std::vector<double>& seconds) {
+  const auto [low, high] = std::minmax_element(seconds.begin(), seconds.end());
+  return format("%.2f s (%.2f-%.2f)", median(seconds), *low, *high);
+}
+
+// The pages pdfinfo counts in `pdf`, or -1 without pdfinfo.
+long pages_of(const fs::path& pdf) {
+  const auto run =
+      suite_testing::run_command({"/bin/sh", "-c", "pdfinfo \"$0\"", pdf}, "", pdf.parent_path());
+  const std::size_t at = run.out.find("Pages:");
+  return run.status == 0 && at != std::string::npos ? std::stol(run.out.substr(at + 6)) : -1;
+}
+
+constexpr const char* kTexttopdf = "/usr/lib/cups/filter/texttopdf";
+// 80 columns and 66 lines inside a quarter-inch margin of Letter paper, lptpdf's page.
+constexpr const char* kTexttopdfPage =
+    "page-left=18 page-right=18 page-top=18 page-bottom=18 cpi=10 lpi=6.2858";
+
+// A 24 MB LPT1 of evtcast print-outs, timed side by side (interleaved) against the least
+// the same pages cost through cairo, and, where cups-filters is installed, the same text
+// without double width against texttopdf on the same pages; then lptpdf's write calls.
+void Bench::lptpdf() {
+  const fs::path& dir = workdir();
+  const std::string printed = evtcast_print_outs(dir, 24'000'000);
+  write_bytes(dir / "LPT1", printed);
+  write_bytes(dir / "plain.txt", without_double_width(printed));
+  const std::string lptpdf = suite_testing::program_path("lptpdf");
+  const bool texttopdf = ::access(kTexttopdf, X_OK) == 0;
+  std::map<std::string, std::vector<std::string>> commands = {
+      {"lptpdf", {lptpdf, "-o", "lptpdf.pdf", "LPT1"}},
+      {"floor", {CAIRO_FLOOR, "LPT1", "floor.pdf"}},
+  };
+  if (texttopdf) {
+    commands["lptpdf, plain"] = {lptpdf, "--paper", "letter", "-o", "plain.pdf", "plain.txt"};
+    commands["texttopdf"] = {"/bin/sh", "-c",
+                             "exec \"$0\" 1 bench LPT1 1 \"$1\" plain.txt >texttopdf.pdf",
+                             kTexttopdf, kTexttopdfPage};
+  }
+  std::map<std::string, std::vector<double>> times;
+  for (int n = 0; n < options_.conversions; ++n) {  // interleaved: drift of the host hits all alike
+    for (const auto& [name, argv] : commands)
+      times[name].push_back(timed_command(argv, dir).count());
+  }
+  const double floor_ratio = median(times["lptpdf"]) / median(times["floor"]);
+  add({"lptpdf, 24 MB LPT1, vs cairo's floor",
+       format("%.2fx (%s vs %s, %d runs)", floor_ratio, spread(times["lptpdf"]).c_str(),
+              spread(times["floor"]).c_str(), options_.conversions),
+       "<= 1.15x", "1x (bench/cairo_floor.cpp)", floor_ratio <= 1.15});
+  if (texttopdf) {
+    const long pages = pages_of(dir / "plain.pdf");
+    const bool same_pages = pages > 0 && pages == pages_of(dir / "texttopdf.pdf");
+    const double ratio = median(times["lptpdf, plain"]) / median(times["texttopdf"]);
+    add({"lptpdf vs texttopdf, the same pages",
+         format("%.2fx (%s vs %s, %ld pages%s)", ratio, spread(times["lptpdf, plain"]).c_str(),
+                spread(times["texttopdf"]).c_str(), pages, same_pages ? "" : ", NOT the same"),
+         "<= 1x", "", same_pages && ratio <= 1});
+  } else {
+    add({"lptpdf vs texttopdf: not measured", "scripts/install-deps --bench installs cups-filters",
+         "", "", false});
+  }
+  const auto calls = suite_testing::run_command(
+      {"/bin/sh", "-c", "\"$0\" -o calls.pdf LPT1 && grep syscw /proc/$$/io", lptpdf}, "", dir,
+      120s);
+  const long writes = std::stol(calls.out.substr(calls.out.find(':') + 1));
+  const auto size = static_cast<long>(fs::file_size(dir / "calls.pdf"));
+  add({"lptpdf write calls, 24 MB LPT1", format("%ld for %.1f MB of PDF", writes, size / 1e6),
+       format("<= %ld (size / 4096 + 200)", size / 4096 + 200), "", writes <= size / 4096 + 200});
+}
+
 // The figures scripts/web --bench wrote, one "name value" a line.
 std::map<std::string, double> read_figures(const std::string& path) {
   std::ifstream in(path);
@@ -610,6 +720,8 @@ std::map<std::string, double> read_figures(const std::string& path) {
 
 // The first prompt painted against a painted blank page (a fresh profile for
 // each round, nothing injected during the load), and what a first visit fetches.
+// A ratio is the median of the rounds' own ratios, so it need not equal the
+// quotient of the two medians shown beside it.
 void Bench::browser() {
   if (options_.web_figures.empty()) {
     add({"browser: not measured", "bench/run measures it where scripts/web can build", "", "",
@@ -623,12 +735,12 @@ void Bench::browser() {
     return found->second;
   };
   add({"browser: first prompt painted, cold",
-       format("%.2fx a blank page (%.0f / %.0f ms)", figure("coldRatio"), figure("promptMs"),
-              figure("blankMs")),
+       format("%.2fx a blank page (round median; medians %.0f / %.0f ms)", figure("coldRatio"),
+              figure("promptMs"), figure("blankMs")),
        "<= 2x", "1x", figure("coldRatio") <= 2});
   add({"browser: first prompt painted, repeat load",
-       format("%.2fx a blank page (%.0f / %.0f ms)", figure("againRatio"), figure("promptAgainMs"),
-              figure("blankAgainMs")),
+       format("%.2fx a blank page (round median; medians %.0f / %.0f ms)", figure("againRatio"),
+              figure("promptAgainMs"), figure("blankAgainMs")),
        "<= 1.5x", "1x", figure("againRatio") <= 1.5});
   add({"browser: program live, cold / repeat",
        format("%.0f / %.0f ms", figure("liveMs"), figure("liveAgainMs")), "", "", true});
@@ -643,7 +755,8 @@ void Bench::run_all() {
       {"idle CPU", [this] { idle_cpu(); }},   {"typing", [this] { typing(); }},
       {"scrolling", [this] { scrolling(); }}, {"whole run", [this] { whole_run(); }},
       {"peak memory", [this] { peaks(); }},   {"growth", [this] { growth(false); }},
-      {"growth", [this] { growth(true); }},   {"browser", [this] { browser(); }},
+      {"growth", [this] { growth(true); }},   {"lptpdf", [this] { lptpdf(); }},
+      {"browser", [this] { browser(); }},
   };
   for (const auto& [name, measure] : groups) {
     try {
@@ -688,11 +801,13 @@ std::string table(const std::vector<Row>& rows) {
 }
 
 constexpr const char* kUsage =
-    "usage: measure [--idle-seconds S] [--keys N] [--runs N] [--passes N] [--web-figures FILE]\n"
+    "usage: measure [--idle-seconds S] [--keys N] [--runs N] [--passes N] [--conversions N]\n"
+    "               [--web-figures FILE]\n"
     "  --idle-seconds  how long each wait is watched (10)\n"
     "  --keys          keys timed for the echo (200)\n"
     "  --runs          runs of each whole-run timing (200)\n"
     "  --passes        solocast passes for the growth (10000)\n"
+    "  --conversions   runs of each lptpdf timing (5)\n"
     "  --web-figures   the browser edition's figures, as scripts/web --bench writes them\n";
 
 std::optional<Options> parse(int argc, char** argv) {
@@ -712,6 +827,8 @@ std::optional<Options> parse(int argc, char** argv) {
       options.runs = static_cast<int>(value);
     } else if (name == "--passes") {
       options.passes = static_cast<int>(value);
+    } else if (name == "--conversions") {
+      options.conversions = static_cast<int>(value);
     } else {
       return std::nullopt;
     }

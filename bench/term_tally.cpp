@@ -1,4 +1,4 @@
-#include "bench/term_tally.h"
+#include "term_tally.h"
 
 #include <vterm.h>
 

@@ -87,12 +87,11 @@ void body() {
   show_reminder();
 }
 
-constexpr console::Program kProgram{
-    "driftfix", "DRIFTFIX", "Corrects a satellite's mean motion from the time error over a period",
-    &body};
-
 }  // namespace
 
-int main(int argc, char** argv) {
-  return console::run(kProgram, argc, argv);
+// The program as the hosts run it.
+namespace driftfix {
+extern const console::Program program{
+    "driftfix", "DRIFTFIX", "Corrects a satellite's mean motion from the time error over a period",
+    &body};
 }

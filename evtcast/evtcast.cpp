@@ -28,17 +28,17 @@ using console::read_fields;
 using console::Real64;
 using console::Text;
 using console::write_fields;
-using event_lines::log_actual_lines;
-using event_lines::log_blank_lines;
-using event_lines::log_heading;
-using event_lines::on_printer;
-using event_lines::on_screen;
-using event_lines::print_orbit_line;
-using event_lines::print_time;
-using event_lines::print_utc_line;
-using event_lines::TimeTexts;
-using ma_event::MaEventTime;
+using mode_events::log_actual_lines;
+using mode_events::log_blank_lines;
+using mode_events::log_heading;
+using mode_events::MaEventTime;
+using mode_events::on_printer;
+using mode_events::on_screen;
+using mode_events::print_orbit_line;
+using mode_events::print_time;
+using mode_events::print_utc_line;
 using mode_events::show_instructions_and_wait;
+using mode_events::TimeTexts;
 
 constexpr int kSettingsFile = 1;
 constexpr const char* kSettingsName = "EVTCAST.DAT";
@@ -269,7 +269,7 @@ void log_first_event(const EventLayout& layout, Real64 ma_count, const Text& nam
   log_blank_lines(1);
   log_actual_lines();
   on_printer("*********CORRECTION NOW IS:", PrintSep::join);
-  on_printer(ma_event::shown_correction_of(working_correction), PrintSep::join);
+  on_printer(mode_events::shown_correction_of(working_correction), PrintSep::join);
   on_printer(" Second(s).**********", PrintSep::newline);
   log_blank_lines(layout.log_blanks_after);
 }
@@ -295,13 +295,13 @@ void log_later_event(const EventLayout& layout, Real64 ma_count, const Text& nam
 
 // The working correction is formed once, before the orbit number is asked.
 void predict_events(const EvtcastSettings& settings) {
-  const Real64 working_correction = ma_event::working_correction_of(settings.stored_correction);
+  const Real64 working_correction = mode_events::working_correction_of(settings.stored_correction);
   Real64 orbit_number = 0;
   ask("ORBIT # USE NASA #--PROGRAM SUBTRACTS 3 ", true, &orbit_number);
   for (int k = 0; k < 4; ++k) {
     const Real64 ma_count = settings.ma_counts[k];
-    const MaEventTime time =
-        ma_event::predict_ma_event(orbit_number, ma_count, working_correction, settings.zone_code);
+    const MaEventTime time = mode_events::predict_ma_event(orbit_number, ma_count,
+                                                           working_correction, settings.zone_code);
     show_event(kEvents[k], ma_count, time);
     if (k == 0) {
       log_first_event(kEvents[k], ma_count, settings.event_names[k], time, working_correction);
@@ -323,11 +323,10 @@ void body() {
   predict_events(settings);
 }
 
-constexpr console::Program kProgram{
-    "evtcast", "EVTCAST ", "Predicts the four mode events of one orbit", &body, kSettingsName};
-
 }  // namespace
 
-int main(int argc, char** argv) {
-  return console::run(kProgram, argc, argv);
+// The program as the hosts run it.
+namespace evtcast {
+extern const console::Program program{
+    "evtcast", "EVTCAST ", "Predicts the four mode events of one orbit", &body, kSettingsName};
 }

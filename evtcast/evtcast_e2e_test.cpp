@@ -2,7 +2,6 @@
 // the printer file LPT1 out.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -11,8 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/scripted_run.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/transcript_checks.h"
 
 namespace {
 
@@ -25,9 +26,7 @@ using suite_testing::TempDir;
 using Rows = std::vector<std::string>;
 
 std::string sample_settings() {
-  const char* source = std::getenv("SUITE_SOURCE");
-  const std::filesystem::path root = source ? source : SUITE_SOURCE_DIR;
-  std::ifstream in(root / "samples" / "EVTCAST.DAT", std::ios::binary);
+  std::ifstream in(suite_testing::suite_source() / "samples" / "EVTCAST.DAT", std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

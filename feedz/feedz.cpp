@@ -186,11 +186,10 @@ void body() {
   for (;;) menu_pass();
 }
 
-constexpr console::Program kProgram{
-    "feedz", "FEEDZ   ", "Impedance of air-dielectric parallel-wire and coaxial lines", &body};
-
 }  // namespace
 
-int main(int argc, char** argv) {
-  return console::run(kProgram, argc, argv);
+// The program as the hosts run it.
+namespace feedz {
+extern const console::Program program{
+    "feedz", "FEEDZ   ", "Impedance of air-dielectric parallel-wire and coaxial lines", &body};
 }

@@ -1,6 +1,8 @@
 // lptpdf: the printer file LPT1 turned into PDF pages, laid out as the
 // dot-matrix printer would have printed it.
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +24,8 @@
 #include "console/files/fd_write.h"
 #include "console/files/paths.h"
 #include "console/files/printer_file.h"
+#include "console/files/process_start.h"
+#include "lptpdf/content_digest.h"
 #include "lptpdf/pdf_pages.h"
 #include "lptpdf/printer_stream.h"
 
@@ -144,7 +148,6 @@ struct Input {
   int fd = -1;
   std::string name;             // as the messages show it
   std::optional<off_t> length;  // a file's; none for standard input
-  std::string head;             // a file's first bytes, to see that nothing else emptied it
   ~Input() {
     if (fd > STDERR_FILENO) ::close(fd);
   }
@@ -159,32 +162,46 @@ bool is_printer_file(const std::string& input) {
           console::base_name(target) == console::printer_file_name);
 }
 
-std::string read_head(int fd, off_t length) {
-  std::string head(static_cast<std::size_t>(std::min<off_t>(length, 4096)), '\0');
-  std::size_t got = 0;
-  while (got < head.size()) {
-    const ssize_t n = ::pread(fd, head.data() + got, head.size() - got, static_cast<off_t>(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
+// The digest of the file's first `length` bytes as they are now; none when
+// they cannot all be read.
+std::optional<lptpdf::ContentDigest> digest_of_front(int fd, off_t length) {
+  lptpdf::ContentDigest digest;
+  std::string block(kBlock, '\0');
+  for (off_t done = 0; done < length;) {
+    const auto want = static_cast<std::size_t>(std::min<off_t>(length - done, kBlock));
+    const ssize_t got = ::pread(fd, block.data(), want, done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return std::nullopt;
+    digest.add({block.data(), static_cast<std::size_t>(got)});
+    done += got;
   }
-  head.resize(got);
-  return head;
+  return digest;
 }
 
-// The file's length and first bytes, taken under the printer lock so that no
-// print-out is half in it.
+// The file's length, taken under the printer lock so that no print-out is
+// half in it.
 void take_length(Input& in) {
   if (!console::lock_printer_file(in.fd, kPrinterPatience))
     throw RunFailure{in.name + " is being printed to and stays so; try again later"};
   struct stat info {};
   const int error = ::fstat(in.fd, &info) == 0 ? 0 : errno;
-  if (error == 0) {
-    in.length = info.st_size;
-    in.head = read_head(in.fd, info.st_size);
-  }
+  if (error == 0) in.length = info.st_size;
   console::unlock_printer_file(in.fd);
   if (error != 0) throw RunFailure{failure_text("cannot read " + in.name, error)};
+}
+
+// Tear-offs of one printer file take turns, so that no two convert the same
+// print-outs: the turn is a record lock on the file, which the printer's flock
+// does not meet, held to the end of the run. A file system without record
+// locks gives no turns; the check before the bytes are removed still holds.
+bool take_tear_off_turn(int fd) {
+  struct flock turn {};
+  turn.l_type = F_WRLCK;
+  turn.l_whence = SEEK_SET;
+  for (;;) {
+    if (::fcntl(fd, F_OFD_SETLK, &turn) == 0) return true;
+    if (errno != EINTR) return errno != EAGAIN && errno != EACCES;
+  }
 }
 
 // A FIFO or a device would block or never end, so only a regular file is
@@ -207,6 +224,8 @@ void open_input(Input& in, const Options& options) {
   if (::fstat(in.fd, &info) != 0) throw RunFailure{failure_text("cannot read " + in.name, errno)};
   if (!S_ISREG(info.st_mode))
     throw RunFailure{in.name + " is not a regular file (- reads standard input)"};
+  if (options.tear_off && !take_tear_off_turn(in.fd))
+    throw RunFailure{in.name + " is being torn off by another lptpdf; try again later"};
   take_length(in);
 }
 
@@ -240,42 +259,114 @@ std::string numbered_name(const std::string& first, int number) {
   return first.substr(0, first.size() - 4) + digits + ".pdf";
 }
 
+// The name a tear-off has claimed, for the ending-signal handler to remove.
+char g_claimed_name[4096];
+volatile sig_atomic_t g_claimed = 0;
+
+// A torn-off print-out is the only copy there is: its PDF never replaces an
+// earlier one. The name is claimed with an empty file that this run keeps
+// locked, so a second lptpdf at the same moment takes the next one, and the
+// claim of a run that was killed is seen as abandoned by the next.
+class Claim {
+ public:
+  explicit Claim(const std::string& first);
+  ~Claim();
+  Claim(const Claim&) = delete;
+  Claim& operator=(const Claim&) = delete;
+
+  const std::string& name() const { return name_; }
+  // The PDF has taken the name.
+  void keep() {
+    g_claimed = 0;
+    kept_ = true;
+  }
+
+ private:
+  bool try_claim(const std::string& name);
+
+  std::string name_;
+  int fd_ = -1;
+  bool kept_ = false;
+};
+
+// A claim whose lock can be taken is empty and has no run any more: it is
+// removed while it is still the file that was locked. Its PDF's temporary goes
+// with the next PDF made under its name.
+void remove_if_abandoned(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat opened {};
+  struct stat named {};
+  if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_size == 0 &&
+      ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+      named.st_ino == opened.st_ino && named.st_dev == opened.st_dev)
+    ::unlink(path.c_str());
+  ::close(fd);
+}
+
+// The highest number among the PDFs beside `first` (1 for `first` itself),
+// once the abandoned claims are gone.
 int highest_number(const std::string& first) {
   const std::string stem = console::base_name(first.substr(0, first.size() - 4)) + "_";
+  const std::string folder = console::directory_of(first);
   int highest = 1;
   std::error_code error;
-  for (const auto& entry :
-       std::filesystem::directory_iterator(console::directory_of(first), error)) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
     const std::string name = entry.path().filename().string();
+    if (name == console::base_name(first)) remove_if_abandoned(entry.path().string());
     if (!name.starts_with(stem) || !name.ends_with(".pdf")) continue;
     const std::string number = name.substr(stem.size(), name.size() - stem.size() - 4);
-    if (!number.empty() && number.size() < 9 &&
-        number.find_first_not_of("0123456789") == std::string::npos)
+    if (number.empty() || number.size() >= 9 ||
+        number.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    remove_if_abandoned(entry.path().string());
+    if (std::filesystem::exists(entry.path(), error))
       highest = std::max(highest, std::stoi(number));
   }
   return highest;
 }
 
-// A torn-off print-out is the only copy there is: its PDF never replaces an
-// earlier one. The name is claimed with an empty file, so a second lptpdf at
-// the same moment takes the next one.
-std::string claim_unused_name(const std::string& first) {
+Claim::Claim(const std::string& first) {
   for (int number = highest_number(first);; ++number) {
-    const std::string name = number == 1 ? first : numbered_name(first, number);
-    const int fd =
-        ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, console::new_file_mode());
-    if (fd >= 0) {
-      ::close(fd);
-      return name;
-    }
-    if (errno != EEXIST) throw RunFailure{failure_text("cannot create " + name, errno)};
+    if (try_claim(number == 1 ? first : numbered_name(first, number))) break;
+  }
+  if (name_.size() < sizeof g_claimed_name) {
+    std::memcpy(g_claimed_name, name_.c_str(), name_.size() + 1);
+    g_claimed = 1;
   }
 }
 
+// False when the name is taken; a claim removed as abandoned before it was
+// locked is made again.
+bool Claim::try_claim(const std::string& name) {
+  for (;;) {
+    const int fd =
+        ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, console::new_file_mode());
+    if (fd < 0 && errno == EEXIST) return false;
+    if (fd < 0) throw RunFailure{failure_text("cannot create " + name, errno)};
+    ::flock(fd, LOCK_EX);
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && info.st_nlink > 0) {
+      name_ = name;
+      fd_ = fd;
+      return true;
+    }
+    ::close(fd);
+  }
+}
+
+Claim::~Claim() {
+  if (!kept_) {
+    g_claimed = 0;
+    ::unlink(name_.c_str());
+  }
+  ::close(fd_);
+}
+
 struct Output {
-  std::string name;      // as given or chosen
-  std::string target;    // the file written: the end of any link
-  bool claimed = false;  // an empty file made to hold the name
+  std::string name;            // as given or chosen
+  std::string target;          // the file written: the end of any link
+  std::optional<Claim> claim;  // the name a tear-off chose
   bool standard() const { return name == kStandardStream; }
 };
 
@@ -295,13 +386,11 @@ void check_output(const Output& out, const Input& in) {
     throw RunFailure{out.name + " is not a regular file (-o - writes to standard output)"};
 }
 
-Output output_of(const Options& options, const Input& in) {
-  Output out;
+void choose_output(const Options& options, const Input& in, Output& out) {
   if (options.output) {
     out.name = *options.output;
   } else if (options.tear_off) {
-    out.name = claim_unused_name(default_output(options));
-    out.claimed = true;
+    out.name = out.claim.emplace(default_output(options)).name();
   } else {
     out.name = default_output(options);
   }
@@ -311,7 +400,6 @@ Output output_of(const Options& options, const Input& in) {
       throw RunFailure{failure_text("cannot create " + out.name, error)};
     check_output(out, in);
   }
-  return out;
 }
 
 // ---- The conversion ---------------------------------------------------------
@@ -348,43 +436,64 @@ class Progress {
   Clock::time_point last_ = start_;
 };
 
+// What a conversion took from the input.
+struct Converted {
+  off_t bytes = 0;
+  lptpdf::ContentDigest digest;
+};
+
 // The input, laid out and drawn a block at a time: memory stays that of one
-// sheet and one block whatever the length. Returns the bytes converted.
-off_t convert_stream(Input& in, std::string& first_block, Paper paper, int fd) {
+// sheet and one block whatever the length.
+Converted convert_stream(Input& in, std::string& first_block, Paper paper, int fd) {
   lptpdf::PdfDocument document(paper, fd);
   lptpdf::PrinterLayout layout([&](const lptpdf::Page& page) { document.add_page(page); });
   Progress progress(in);
-  off_t done = 0;
+  Converted converted;
   std::string& block = first_block;
   do {
     layout.feed(block);
-    done += static_cast<off_t>(block.size());
-    progress.update(done);
-  } while (read_block(in, done, block));
+    converted.digest.add(block);
+    converted.bytes += static_cast<off_t>(block.size());
+    progress.update(converted.bytes);
+  } while (read_block(in, converted.bytes, block));
   layout.finish();
   document.finish();
-  return done;
+  return converted;
 }
 
-// Writes the PDF through the atomic replace the data files use: a failed run
-// leaves no partial file, and an old one untouched.
-off_t write_output(Input& in, std::string& first_block, const Output& out, Paper paper) {
+RunFailure pdf_failure(const std::string& name, const lptpdf::PdfError& error) {
+  return RunFailure{"cannot write " + name + ": " + error.what()};
+}
+
+void write_to_standard_output(Input& in, std::string& first_block, Paper paper) {
   try {
-    if (out.standard()) return convert_stream(in, first_block, paper, STDOUT_FILENO);
-    console::ReplacingFile file;
-    if (const int error = file.create(out.target, console::new_file_mode()))
-      throw RunFailure{failure_text("cannot create " + out.name, error)};
-    const off_t done = convert_stream(in, first_block, paper, file.fd());
-    if (const console::ReplacingFile::Failure failure = file.commit()) {
-      const char* what = failure.stage == console::ReplacingFile::Stage::flush ? "cannot write "
-                                                                               : "cannot replace ";
-      throw RunFailure{failure_text(what + out.name, failure.error)};
-    }
-    return done;
+    convert_stream(in, first_block, paper, STDOUT_FILENO);
   } catch (const lptpdf::PdfError& error) {
-    const std::string name = out.standard() ? "standard output" : out.name;
-    throw RunFailure{"cannot write " + name + ": " + error.what()};
+    throw pdf_failure("standard output", error);
   }
+}
+
+// The PDF goes to a temporary beside its target first (the atomic replace the
+// data files use): a failed run leaves no partial file, and an old one
+// untouched, until commit() puts it in place.
+Converted write_temporary(Input& in, std::string& first_block, const Output& out, Paper paper,
+                          console::ReplacingFile& file) {
+  if (const int error = file.create(out.target, console::new_file_mode()))
+    throw RunFailure{failure_text("cannot create " + out.name, error)};
+  try {
+    return convert_stream(in, first_block, paper, file.fd());
+  } catch (const lptpdf::PdfError& error) {
+    throw pdf_failure(out.name, error);
+  }
+}
+
+// Empty when the PDF took its place.
+std::string commit(console::ReplacingFile& file, const Output& out) {
+  const console::ReplacingFile::Failure failure = file.commit();
+  if (!failure) return {};
+  const char* what =
+      failure.stage == console::ReplacingFile::Stage::flush ? "cannot write " : "cannot replace ";
+  return failure_text(what + out.name, failure.error);
 }
 
 // ---- The tear-off -----------------------------------------------------------
@@ -411,26 +520,40 @@ int remove_front(int fd, off_t converted, off_t length) {
   return ::fsync(fd) == 0 ? 0 : errno;
 }
 
-// Empties the printer file of what the PDF holds, in place and under the
-// printer lock, so a program that keeps it open prints its next print-out into
-// the emptied file. A file replaced or emptied by someone else is kept.
-void tear_off(const Input& in, const std::string& input, off_t converted) {
-  if (!console::lock_printer_file(in.fd, kPrinterPatience))
-    throw RunFailure{in.name + " is being printed to and stays so; it is kept as it is"};
+// Whether the printer file is still the file converted and begins, byte for
+// byte, with what was converted.
+bool unchanged(const Input& in, const std::string& input, const Converted& converted) {
   struct stat open_file {};
   struct stat named {};
-  int error = 0;
-  std::string why;
   if (::fstat(in.fd, &open_file) != 0 || ::stat(input.c_str(), &named) != 0 ||
-      !same_file(open_file, named) || open_file.st_size < converted ||
-      read_head(in.fd, converted) != in.head) {
-    why = " changed while it was converted; it is kept as it is";
-  } else {
-    error = remove_front(in.fd, converted, open_file.st_size);
+      !same_file(open_file, named) || open_file.st_size < converted.bytes)
+    return false;
+  const std::optional<lptpdf::ContentDigest> front = digest_of_front(in.fd, converted.bytes);
+  return front && *front == converted.digest;
+}
+
+// Under the printer lock, so that no print-out is half written meanwhile: the
+// PDF takes its name only once the printer file is seen to begin with what it
+// holds, and then exactly that is removed, in place, so a program that keeps
+// the file open prints its next print-out into the emptied file. A file
+// replaced or changed by someone else is kept, and no PDF is left.
+void tear_off(const Input& in, const std::string& input, const Converted& converted,
+              console::ReplacingFile& file, Output& out) {
+  ::fsync(file.fd());  // the PDF on disk before the lock, which keeps the lock short
+  if (!console::lock_printer_file(in.fd, kPrinterPatience))
+    throw RunFailure{in.name + " is being printed to and stays so; it is kept as it is"};
+  std::string failure;
+  if (!unchanged(in, input, converted)) {
+    failure = in.name + " changed while it was converted; it is kept as it is";
+  } else if (failure = commit(file, out); failure.empty()) {
+    if (out.claim) out.claim->keep();
+    struct stat info {};
+    const int error =
+        ::fstat(in.fd, &info) == 0 ? remove_front(in.fd, converted.bytes, info.st_size) : errno;
+    if (error != 0) failure = failure_text("cannot empty " + in.name, error);
   }
   console::unlock_printer_file(in.fd);
-  if (!why.empty()) throw RunFailure{in.name + why};
-  if (error != 0) throw RunFailure{failure_text("cannot empty " + in.name, error)};
+  if (!failure.empty()) throw RunFailure{failure};
 }
 
 int convert(const Options& options) {
@@ -439,22 +562,40 @@ int convert(const Options& options) {
   std::string first_block;
   if (!read_block(in, 0, first_block))
     throw RunFailure{in.name + " is empty: nothing has been printed"};
-  const Output out = output_of(options, in);
-  off_t converted = 0;
-  try {
-    converted = write_output(in, first_block, out, options.paper);
-  } catch (...) {
-    if (out.claimed) ::unlink(out.target.c_str());
-    throw;
+  Output out;
+  choose_output(options, in, out);
+  if (out.standard()) {
+    write_to_standard_output(in, first_block, options.paper);
+  } else {
+    console::ReplacingFile file;
+    const Converted converted = write_temporary(in, first_block, out, options.paper, file);
+    if (options.tear_off) {
+      tear_off(in, options.input, converted, file, out);
+    } else if (const std::string failure = commit(file, out); !failure.empty()) {
+      throw RunFailure{failure};
+    }
   }
-  if (out.claimed) std::printf("%s\n", console::shown_escaped(out.name).c_str());
-  if (options.tear_off) tear_off(in, options.input, converted);
+  if (out.claim) std::printf("%s\n", console::shown_escaped(out.name).c_str());
   return console::status_after_writing("lptpdf");
+}
+
+// A conversion cut short leaves nothing behind: neither the PDF's temporary
+// nor the name a tear-off claimed.
+void on_ending_signal(int sig) {
+  console::remove_temporaries_from_signal();
+  if (g_claimed) ::unlink(g_claimed_name);
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Closed standard streams would let the printer file or the PDF take their
+  // descriptors, and a message or the PDF's name go into it.
+  console::open_closed_standard_streams();
+  console::handle_ending_signals(on_ending_signal);
+  ::signal(SIGINT, on_ending_signal);
   try {
     const CommandLine line = parse_command_line(std::span<char* const>(argv + 1, argc - 1));
     switch (line.request) {

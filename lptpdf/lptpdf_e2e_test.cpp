@@ -157,21 +157,48 @@ class LptpdfOutput : public Lptpdf {
   }
 };
 
+// kEvtcastLog's text as the PDF gives it back, line by line.
+const Lines kEvtcastLogText = {
+    "TRV MAEVENT",
+    "MA1: 165 ORBIT #: 2000",
+    "PREDICTED:J ON",
+    "DAY #: 22 20 HOURS 48 MINUTES 11 SECONDS--UTC",
+    "LOCAL ZONE- 12 HOURS 48 MINUTES 11 SECONDS-LOCAL ZONE",
+    "ACTUAL:",
+    "HOURS_______ MINUTES_______ SECONDS_____",
+    "*********CORRECTION NOW IS:-7 Second(s).**********",
+    "MA2: 190 ORBIT #: 2000",
+    "PREDICTED: J OFF",
+    "DAY #: 22 21 HOURS 55 MINUTES 15 SECONDS--UTC",
+};
+
 TEST_F(LptpdfOutput, AnEvtcastLogShowsItsLinesInOrder) {
   convert(kEvtcastLog);
-  EXPECT_EQ(pdf_pages(), (std::vector<Lines>{{
-                             "TRV MAEVENT",
-                             "MA1: 165 ORBIT #: 2000",
-                             "PREDICTED:J ON",
-                             "DAY #: 22 20 HOURS 48 MINUTES 11 SECONDS--UTC",
-                             "LOCAL ZONE- 12 HOURS 48 MINUTES 11 SECONDS-LOCAL ZONE",
-                             "ACTUAL:",
-                             "HOURS_______ MINUTES_______ SECONDS_____",
-                             "*********CORRECTION NOW IS:-7 Second(s).**********",
-                             "MA2: 190 ORBIT #: 2000",
-                             "PREDICTED: J OFF",
-                             "DAY #: 22 21 HOURS 55 MINUTES 15 SECONDS--UTC",
-                         }}));
+  EXPECT_EQ(pdf_pages(), std::vector<Lines>{kEvtcastLogText});
+}
+
+// Text copied from the PDF, or read aloud, comes in the order printed: each
+// double-width event name on its own line, after the words before it.
+TEST_F(LptpdfOutput, TextComesOutInTheOrderPrinted) {
+  convert(kEvtcastLog);
+  EXPECT_EQ(text_pages(run_tool("pdftotext", {"-raw", "LPT1.pdf", "-"})),
+            std::vector<Lines>{kEvtcastLogText});
+}
+
+// The PDF reaches its file in blocks, not in the few bytes cairo hands over
+// at a time. The write calls are counted by the kernel for the shell that
+// waited for lptpdf (a reaped child's count is added to its parent's).
+TEST_F(LptpdfOutput, ThePdfIsWrittenInBlocks) {
+  std::string printed;
+  while (printed.size() < (1u << 20)) printed += kEvtcastLog;
+  dir.write_file("LPT1", printed);
+  const RunResult run = run_command(
+      {"/bin/sh", "-c", "\"$0\" -o out.pdf && grep syscw /proc/$$/io", program_path("lptpdf")}, "",
+      dir.path(), 2s);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const long writes = std::stol(run.out.substr(run.out.find(':') + 1));
+  const auto size = static_cast<long>(std::filesystem::file_size(dir.file("out.pdf")));
+  EXPECT_LE(writes, size / 4096 + 200) << size << " bytes of PDF";
 }
 
 TEST_F(LptpdfOutput, ColumnsAndDoubleWidthAreMeasurable) {

@@ -3,10 +3,9 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -15,36 +14,11 @@
 #include <vector>
 
 #include "console/core/cp437.h"
+#include "lptpdf/block_writer.h"
 
 namespace lptpdf {
 
 namespace {
-
-struct PaperSize {
-  double width;  // points
-  double height;
-};
-
-PaperSize size_of(Paper paper) {
-  constexpr double kPointsPerMillimetre = 72 / 25.4;
-  if (paper == Paper::a4) return {210 * kPointsPerMillimetre, 297 * kPointsPerMillimetre};
-  return {612, 792};  // 8.5 x 11 inches
-}
-
-// A quarter inch all round: the part of the sheet a printer reaches.
-constexpr double kMargin = 18;
-
-// Where the printer's columns and lines fall on the page, in points.
-struct Grid {
-  double column_width;
-  double line_height;
-
-  explicit Grid(PaperSize paper)
-      : column_width((paper.width - 2 * kMargin) / kColumns),
-        line_height((paper.height - 2 * kMargin) / kLinesPerPage) {}
-  double x(int column) const { return kMargin + column * column_width; }
-  double top(int line) const { return kMargin + line * line_height; }
-};
 
 template <typename T, void (*destroy)(T*)>
 struct Destroy {
@@ -104,8 +78,11 @@ class CellFont {
   double baseline() const { return baseline_; }
 
   unsigned long glyph_index(char32_t glyph) {
-    const auto known = indexes_.find(glyph);
-    if (known != indexes_.end()) return known->second;
+    if (glyph < ascii_.size() && ascii_[glyph] != kUnknown) return ascii_[glyph];
+    if (glyph >= ascii_.size()) {
+      const auto known = indexes_.find(glyph);
+      if (known != indexes_.end()) return known->second;
+    }
     std::string text;
     console::append_utf8(text, glyph);
     cairo_glyph_t* glyphs = nullptr;
@@ -117,77 +94,74 @@ class CellFont {
         count > 0)
       index = glyphs[0].index;
     cairo_glyph_free(glyphs);
-    return indexes_[glyph] = index;
+    return (glyph < ascii_.size() ? ascii_[glyph] : indexes_[glyph]) = index;
   }
 
  private:
   using ScaledFontPtr =
       std::unique_ptr<cairo_scaled_font_t, Destroy<cairo_scaled_font_t, cairo_scaled_font_destroy>>;
+  static constexpr unsigned long kUnknown = ~0ul;
   ScaledFontPtr scaled_[2];
+  // The glyphs looked up so far: ASCII, most of any print-out, in a table.
+  std::array<unsigned long, 128> ascii_ = filled_with_unknown();
   std::unordered_map<char32_t, unsigned long> indexes_;
+
+  static std::array<unsigned long, 128> filled_with_unknown() {
+    std::array<unsigned long, 128> table;
+    table.fill(kUnknown);
+    return table;
+  }
   double baseline_;
 };
 
+// The cells in the order they were printed, line by line, one glyph call for
+// each run of one width: text copied or read aloud from the PDF comes out in
+// that order, a double-width word among its line's other words.
 void draw_page(cairo_t* cr, const Page& page, const Grid& grid, CellFont& font) {
-  std::vector<cairo_glyph_t> glyphs;
-  for (const bool double_width : {false, true}) {
-    glyphs.clear();
-    for (std::size_t row = 0; row < page.lines.size(); ++row) {
-      const double baseline = grid.top(static_cast<int>(row)) + font.baseline();
-      for (const Cell& cell : page.lines[row]) {
-        if (cell.double_width != double_width) continue;
-        glyphs.push_back({font.glyph_index(cell.glyph), grid.x(cell.column), baseline});
+  std::vector<cairo_glyph_t> run;
+  bool run_double_width = false;
+  const auto show_run = [&] {
+    if (run.empty()) return;
+    cairo_set_scaled_font(cr, font.scaled(run_double_width));
+    cairo_show_glyphs(cr, run.data(), static_cast<int>(run.size()));
+    run.clear();
+  };
+  for (std::size_t row = 0; row < page.lines.size(); ++row) {
+    const double baseline = grid.top(static_cast<int>(row)) + font.baseline();
+    for (const Cell& cell : page.lines[row]) {
+      if (cell.double_width != run_double_width) {
+        show_run();
+        run_double_width = cell.double_width;
       }
+      run.push_back({font.glyph_index(cell.glyph), grid.x(cell.column), baseline});
     }
-    if (glyphs.empty()) continue;
-    cairo_set_scaled_font(cr, font.scaled(double_width));
-    cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
   }
+  show_run();
   cairo_show_page(cr);
 }
 
-struct FdSink {
-  int fd;
-  int error = 0;
-};
-
 cairo_status_t write_to_fd(void* closure, const unsigned char* data, unsigned int length) {
-  auto* sink = static_cast<FdSink*>(closure);
-  while (length > 0) {
-    const ssize_t written = ::write(sink->fd, data, length);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      sink->error = errno;
-      return CAIRO_STATUS_WRITE_ERROR;
-    }
-    data += written;
-    length -= static_cast<unsigned int>(written);
-  }
-  return CAIRO_STATUS_SUCCESS;
+  auto* sink = static_cast<BlockWriter*>(closure);
+  return sink->write({reinterpret_cast<const char*>(data), length}) ? CAIRO_STATUS_SUCCESS
+                                                                    : CAIRO_STATUS_WRITE_ERROR;
 }
 
-void check(cairo_status_t status, const FdSink& sink) {
-  if (sink.error != 0) throw PdfError(std::strerror(sink.error));
+void check(cairo_status_t status, const BlockWriter& sink) {
+  if (sink.error() != 0) throw PdfError(std::strerror(sink.error()));
   if (status != CAIRO_STATUS_SUCCESS) throw PdfError(cairo_status_to_string(status));
 }
 
 }  // namespace
 
-std::optional<Paper> paper_named(std::string_view name) {
-  if (name == "a4") return Paper::a4;
-  if (name == "letter") return Paper::letter;
-  return std::nullopt;
-}
-
 struct PdfDocument::Drawing {
-  FdSink sink;
+  BlockWriter sink;
   SurfacePtr surface;
   ContextPtr cr;
   Grid grid;
   std::optional<CellFont> font;
 
   Drawing(PaperSize size, int fd)
-      : sink{fd},
+      : sink(fd),
         surface(cairo_pdf_surface_create_for_stream(write_to_fd, &sink, size.width, size.height)),
         cr(cairo_create(surface.get())),
         grid(size) {
@@ -211,6 +185,7 @@ void PdfDocument::add_page(const Page& page) {
 void PdfDocument::finish() {
   Drawing& d = *drawing_;
   cairo_surface_finish(d.surface.get());
+  d.sink.flush();
   check(cairo_surface_status(d.surface.get()), d.sink);
 }
 

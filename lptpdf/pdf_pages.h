@@ -1,5 +1,8 @@
-// The printer's sheets drawn as PDF pages with cairo, in a monospaced font
-// found through fontconfig (DejaVu Sans Mono where it is installed).
+// The printer's sheets drawn as PDF pages. Where cairo is built (Linux), with
+// cairo in a monospaced font found through fontconfig (DejaVu Sans Mono where
+// it is installed), pdf_pages.cpp; on Windows, where it is not, by a small
+// writer of our own in the standard Courier font, which every PDF reader has
+// and so needs no font file, pdf_pages_standard.cpp.
 #pragma once
 
 #include <memory>
@@ -7,14 +10,10 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "lptpdf/page_grid.h"
 #include "lptpdf/printer_stream.h"
 
 namespace lptpdf {
-
-enum class Paper { a4, letter };
-
-// The paper named on the command line ("a4", "letter").
-std::optional<Paper> paper_named(std::string_view name);
 
 // Why the PDF could not be made (no monospaced font, a write that failed).
 class PdfError : public std::runtime_error {

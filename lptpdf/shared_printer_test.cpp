@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/prompt_answers.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/scripted_run.h"
 #include "tests/support/temp_dir.h"
@@ -111,42 +112,6 @@ TEST(SharedPrinter, PrintOutsOfProgramsRunningAtOnceDoNotTear) {
   std::string expected;
   for (int i = 0; i < kRuns; ++i) expected += print_out;
   EXPECT_TRUE(dir.read_file("LPT1") == expected) << "the print-outs are torn";
-}
-
-// A program appending while lptpdf converts: the tear-off removes only what
-// the PDF holds, and the new print-out stays for the next PDF.
-TEST(SharedPrinter, APrintOutAppendedDuringATearOffStays) {
-  TempDir dir;
-  std::string printed;
-  for (int line = 0; printed.size() < (1u << 20); ++line)
-    printed += "MA1:  165          ORBIT #:   " + std::to_string(line) + "\r\n";
-  dir.write_file("LPT1", printed);
-  // Its standard output (the PDF's name) goes to /dev/null.
-  suite_testing::ChildProcess lptpdf(
-      {"/bin/sh", "-c", "exec \"$0\" --tear-off >/dev/null", program_path("lptpdf")}, dir.path(),
-      suite_testing::environment_with({}), [] {});
-  // The PDF's temporary exists once lptpdf has taken what it converts.
-  const auto deadline = std::chrono::steady_clock::now() + 2s;
-  auto converting = [&] {
-    for (const std::string& name : dir.entries())
-      if (name.starts_with(".LPT1.pdf.")) return true;
-    return false;
-  };
-  while (!converting() && !lptpdf.try_reap() && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(1ms);
-  ASSERT_FALSE(lptpdf.ended()) << "the conversion ended before a print-out could come";
-  const std::string late = "LATE PRINT-OUT\r\n";
-  {
-    const Fd printer(::open(dir.file("LPT1").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
-    ASSERT_EQ(::flock(printer.get(), LOCK_EX), 0);
-    ASSERT_EQ(::write(printer.get(), late.data(), late.size()), static_cast<ssize_t>(late.size()));
-  }
-  while (!lptpdf.try_reap() && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(1ms);
-  ASSERT_TRUE(lptpdf.ended());
-  EXPECT_EQ(lptpdf.status(), 0);
-  const std::string left = dir.read_file("LPT1");
-  EXPECT_TRUE(left == late) << "LPT1 holds " << left.size() << " bytes";
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "mode_events/event_lines.h"
 
-namespace event_lines {
+namespace mode_events {
 
 void on_screen(const Value& value, PrintSep sep) {
   console::print_item(value, sep);
@@ -49,4 +49,4 @@ void log_actual_lines() {
   on_printer("HOURS_______  MINUTES_______  SECONDS_____", PrintSep::newline);
 }
 
-}  // namespace event_lines
+}  // namespace mode_events

@@ -6,13 +6,13 @@
 #include "console/session/console.h"
 #include "mode_events/ma_event.h"
 
-namespace event_lines {
+namespace mode_events {
 
 using console::PrintSep;
 using console::Real64;
 using console::Text;
 using console::Value;
-using ma_event::MaEventTime;
+using mode_events::MaEventTime;
 
 // Where a line goes: one item with its separator.
 using Print = void (*)(const Value&, PrintSep);
@@ -44,4 +44,4 @@ void log_heading();
 // "ACTUAL:" and the line on which the user writes the observed time.
 void log_actual_lines();
 
-}  // namespace event_lines
+}  // namespace mode_events

@@ -2,7 +2,7 @@
 
 #include "console/core/arith.h"
 
-namespace ma_event {
+namespace mode_events {
 
 using console::divide;
 using console::store_real64;
@@ -74,4 +74,4 @@ MaEventTime predict_ma_event(Real64 orbit_entered, Real64 ma_count, Real64 worki
           .local_hours = local_hour_of(utc_hours, zone_code)};
 }
 
-}  // namespace ma_event
+}  // namespace mode_events

@@ -5,7 +5,7 @@
 
 #include "console/core/types.h"
 
-namespace ma_event {
+namespace mode_events {
 
 using console::Real64;
 
@@ -32,4 +32,4 @@ Real64 shown_correction_of(Real64 working_correction);
 MaEventTime predict_ma_event(Real64 orbit_entered, Real64 ma_count, Real64 working_correction,
                              Real64 zone_code);
 
-}  // namespace ma_event
+}  // namespace mode_events

@@ -6,7 +6,7 @@
 
 #include "console/core/run_error.h"
 
-namespace ma_event {
+namespace mode_events {
 
 void PrintTo(const MaEventTime& t, std::ostream* os) {
   *os << "{orbit " << t.orbit_shown << ", day " << t.day << ", " << t.utc_hours << " h "
@@ -97,4 +97,4 @@ TEST(Correction, ShownValueIsRecomputedFromTheWorkingValue) {
 }
 
 }  // namespace
-}  // namespace ma_event
+}  // namespace mode_events

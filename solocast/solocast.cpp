@@ -29,17 +29,17 @@ using console::read_fields;
 using console::Real64;
 using console::Text;
 using console::write_fields;
-using event_lines::log_actual_lines;
-using event_lines::log_blank_lines;
-using event_lines::log_heading;
-using event_lines::on_printer;
-using event_lines::on_screen;
-using event_lines::Print;
-using event_lines::print_time;
-using event_lines::print_utc_line;
-using event_lines::TimeTexts;
-using ma_event::MaEventTime;
+using mode_events::log_actual_lines;
+using mode_events::log_blank_lines;
+using mode_events::log_heading;
+using mode_events::MaEventTime;
+using mode_events::on_printer;
+using mode_events::on_screen;
+using mode_events::Print;
+using mode_events::print_time;
+using mode_events::print_utc_line;
 using mode_events::show_instructions_and_wait;
+using mode_events::TimeTexts;
 
 constexpr int kPhaseFile = 1;
 constexpr const char* kPhaseName = "PHASE.DAT";
@@ -109,7 +109,7 @@ void offer_correction_change(Real64& stored_correction) {
 // ---- Result lines, on the screen and in the print-out -----------------------
 
 void print_orbit_line(Print print, const SolocastRun& run, const Text& orbit_text) {
-  event_lines::print_orbit_line(print, "MA: ", run.ma_count, orbit_text,
+  mode_events::print_orbit_line(print, "MA: ", run.ma_count, orbit_text,
                                 run.prediction.orbit_shown);
 }
 
@@ -146,7 +146,7 @@ void print_out(const SolocastRun& run) {
   log_actual_lines();
   log_blank_lines(1);
   on_printer("CORRECTION NOW IS:", PrintSep::join);
-  on_printer(ma_event::shown_correction_of(run.working_correction), PrintSep::join);
+  on_printer(mode_events::shown_correction_of(run.working_correction), PrintSep::join);
   on_printer(" SECONDS.", PrintSep::newline);
   log_blank_lines(2);
 }
@@ -169,14 +169,14 @@ void run_pass(SolocastRun& run) {
   print_line();
   offer_correction_change(run.stored_correction);
   read_correction(run.stored_correction);
-  run.working_correction = ma_event::working_correction_of(run.stored_correction);
+  run.working_correction = mode_events::working_correction_of(run.stored_correction);
   print_line();
   ask(" INPUT MA", true, &run.ma_count);
   print_line();
   Real64 orbit_number = 0;
   ask("ORBIT # USE NASA #--PROGRAM SUBTRACTS 3 ", true, &orbit_number);
-  run.prediction = ma_event::predict_ma_event(orbit_number, run.ma_count, run.working_correction,
-                                              kPacificDaylightZone);
+  run.prediction = mode_events::predict_ma_event(orbit_number, run.ma_count, run.working_correction,
+                                                 kPacificDaylightZone);
   show_prediction(run);
 }
 
@@ -227,12 +227,11 @@ void body() {
   } while (rerun_chosen(run));
 }
 
-constexpr console::Program kProgram{
-    "solocast", "SOLOCAST", "Predicts one MA event at a time in UTC and Pacific daylight time",
-    &body, kPhaseName};
-
 }  // namespace
 
-int main(int argc, char** argv) {
-  return console::run(kProgram, argc, argv);
+// The program as the hosts run it.
+namespace solocast {
+extern const console::Program program{
+    "solocast", "SOLOCAST", "Predicts one MA event at a time in UTC and Pacific daylight time",
+    &body, kPhaseName};
 }

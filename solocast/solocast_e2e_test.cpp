@@ -8,9 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/prompt_answers.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/scripted_run.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/transcript_checks.h"
 
 namespace {
 

@@ -154,12 +154,11 @@ void body() {
   }
 }
 
-constexpr console::Program kProgram{
-    "stampcnv", "STAMPCNV",
-    "Day, hours and minutes of 1991 to a satellite clock count in hex, and back", &body};
-
 }  // namespace
 
-int main(int argc, char** argv) {
-  return console::run(kProgram, argc, argv);
+// The program as the hosts run it.
+namespace stampcnv {
+extern const console::Program program{
+    "stampcnv", "STAMPCNV",
+    "Day, hours and minutes of 1991 to a satellite clock count in hex, and back", &body};
 }

@@ -1,6 +1,6 @@
 // A test-only program that puts the console through short scripts, so the
 // terminal and ending tests can watch a real session from outside. The script
-// is named by CONSOLE_DRIVER_SCENARIO (console::run refuses arguments); where a
+// is named by CONSOLE_DRIVER_SCENARIO (the programs take no arguments); where a
 // script leaves something for the test to read (the screen model, an answer)
 // it writes it to the file named by CONSOLE_DRIVER_DUMP.
 #include <cstdio>
@@ -161,17 +161,17 @@ constexpr Scenario scenarios[] = {
     {"break", print_forever},
 };
 
+// The script CONSOLE_DRIVER_SCENARIO names; a run given none it knows says so.
+void run_scenario() {
+  const char* wanted = std::getenv("CONSOLE_DRIVER_SCENARIO");
+  for (const Scenario& scenario : scenarios)
+    if (wanted && scenario.name == wanted) return scenario.body();
+  say("console_driver: set CONSOLE_DRIVER_SCENARIO to a known script");
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
-  const char* wanted = std::getenv("CONSOLE_DRIVER_SCENARIO");
-  for (const Scenario& scenario : scenarios) {
-    if (wanted && scenario.name == wanted) {
-      const console::Program program{"console_driver", "DRIVER  ",
-                                     "Runs the console through a test script.", scenario.body};
-      return console::run(program, argc, argv);
-    }
-  }
-  std::fprintf(stderr, "console_driver: set CONSOLE_DRIVER_SCENARIO to a known script\n");
-  return 2;
+namespace console_driver {
+extern const console::Program program{"console_driver", "DRIVER  ",
+                                      "Runs the console through a test script.", &run_scenario};
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/answer_edits.h"
 #include "tests/support/child_process.h"
 
 namespace suite_testing {
@@ -32,31 +33,8 @@ inline std::vector<std::string> driver_shell_command(const std::string& scenario
               (suite_bin() / "console_driver").string() + "' " + redirections};
 }
 
-// `top` followed by empty rows: a whole screen of `count` rows, to compare in one go.
-inline std::vector<std::string> whole_screen(std::vector<std::string> top, int count) {
-  top.resize(static_cast<std::size_t>(count));
-  return top;
-}
-
 // The driver's module name as the error messages show it.
 inline const std::string kDriverModule = "DRIVER  ";
 inline const std::string kHitAnyKey = "Hit any key to return to system";
-
-// Keys as a terminal sends them.
-namespace key {
-inline const std::string enter = "\r";
-inline const std::string left = "\x1b[D";
-inline const std::string right = "\x1b[C";
-inline const std::string up = "\x1b[A";
-inline const std::string home = "\x1b[H";
-inline const std::string ins = "\x1b[2~";
-inline const std::string del = "\x1b[3~";
-inline const std::string ctrl_left = "\x1b[1;5D";
-inline const std::string ctrl_right = "\x1b[1;5C";
-inline const std::string ctrl_end = "\x1b[1;5F";
-inline const std::string backspace = "\x7f";
-inline const std::string ctrl_c = "\x03";
-inline const std::string esc = "\x1b";
-}  // namespace key
 
 }  // namespace suite_testing

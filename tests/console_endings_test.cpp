@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/console_driver_run.h"
+#include "console_driver_run.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/scripted_run.h"
 #include "tests/support/temp_dir.h"

@@ -13,7 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/console_driver_run.h"
+#include "console_driver_run.h"
+#include "tests/support/figures.h"
 #include "tests/support/proc_stat.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/screen_bytes.h"
@@ -163,7 +164,7 @@ TEST(ConsoleTerminal, AsksForALargerWindowAndRedrawsOnceItIsLargeEnough) {
   }
 }
 
-// ---- The line editor, key by key ------------------------------------------------
+// ---- The line editor on a real terminal -------------------------------------------
 
 // Sends the keys one at a time, each once the echo of the one before has come. A lone ESC
 // is the Esc key only when nothing follows it for 30 ms.
@@ -175,117 +176,33 @@ void type_keys(PtySession& term, const std::vector<std::string>& keys) {
   term.settle(80ms);  // longer than the wait that turns a lone ESC into the Esc key
 }
 
-std::string repeated(char c, int count) {
-  return std::string(static_cast<std::size_t>(count), c);
-}
-
-struct EditCase {
-  const char* what;
-  std::vector<std::string> keys;
-  Rows rows;  // the screen before Enter
-  CursorPos cursor;
-  std::string answer;
-  int beeps = 0;
-};
-
-// Test names show what the case edits, not the struct's bytes.
-void PrintTo(const EditCase& c, std::ostream* os) {
-  *os << c.what;
-}
-
-std::vector<EditCase> edit_cases() {
+// The edits that put what only a real terminal does to the test: raw mode, which hands every
+// key to the program at once and unchanged (a key sequence with its parameters, all 8 bits of
+// a character, Backspace not taken by the line discipline, Enter as CR); an ESC alone or with
+// the key after it, told apart on the real clock; and a beep, a burst of 256 keys and an
+// answer across rows drawn through the pseudo-terminal. The other edits run on the fake host
+// (console/session/session_editing_test.cpp).
+std::vector<AnswerEdit> answer_edits() {
   using namespace key;
   const std::string a74 = repeated('a', 74);  // fills row 1 after the 6-column prompt
   return {
-      {"typing overwrites", {"abcd", home, "XY"}, {"Name? XYcd"}, {1, 9}, "XYcd"},
-      {"Ins inserts", {"abcd", home, ins, "XY"}, {"Name? XYabcd"}, {1, 9}, "XYabcd"},
-      {"Right switches insert off",
-       {"abcd", home, ins, "X", right, "Y"},
-       {"Name? XaYcd"},
-       {1, 10},
-       "XaYcd"},
-      {"Backspace at 0 deletes under the cursor",
-       {"abcd", home, backspace},
-       {"Name? bcd"},
-       {1, 7},
-       "bcd"},
-      {"Backspace in the middle", {"abcd", left, left, backspace}, {"Name? acd"}, {1, 8}, "acd"},
-      {"Backspace as Ctrl-H", {"abc", "\x08"}, {"Name? ab"}, {1, 9}, "ab"},
-      {"Del", {"abcd", home, right, del}, {"Name? acd"}, {1, 8}, "acd"},
-      {"Right at the end appends a blank", {"ab", right, "c"}, {"Name? ab c"}, {1, 11}, "ab c"},
-      {"Right at the end moves over the blank it adds",
-       {"ab", right, right},
-       {"Name? ab"},
-       {1, 11},
-       "ab"},
       {"word moves",
        {"one two three", ctrl_left, ctrl_left, "X", ctrl_right, "Y"},
        {"Name? one Xwo Yhree"},
        {1, 16},
        "one Xwo Yhree"},
-      {"Ctrl-End erases to the end",
-       {"abcdef", left, left, left, ctrl_end},
-       {"Name? abc"},
-       {1, 10},
-       "abc"},
       {"a lone Esc erases the answer", {"abcdef", left, esc}, {"Name?"}, {1, 7}, ""},
-      {"typing after Esc starts afresh", {"abcdef", esc, "z"}, {"Name? z"}, {1, 8}, "z"},
       {"Alt keys are ignored", {"ab", "\x1bx", "\x1b\x7f", "c"}, {"Name? abc"}, {1, 10}, "abc"},
-      {"a terminal's report is not typed",
-       {"ab", "\x1b]11;rgb:0000/0000/0000\x1b\\", "\x1bP1$r0m\x07", "c"},
-       {"Name? abc"},
-       {1, 10},
-       "abc"},
-      {"Tab", {"ab", "\t", "c"}, {"Name? ab      c"}, {1, 16}, "ab      c"},
-      {"Tab at a multiple of 8",
-       {"abcdefgh", "\t", "i"},
-       {"Name? abcdefgh        i"},
-       {1, 24},
-       "abcdefgh        i"},
-      {"Left in the SS3 form", {"abc", "\x1bOD", "\x1bOD", "X"}, {"Name? aXc"}, {1, 9}, "aXc"},
-      {"Home and End in the VT220 form",
-       {"abc", "\x1b[1~", "X", "\x1b[4~", "Y"},
-       {"Name? XbcY"},
-       {1, 11},
-       "XbcY"},
-      {"Up only beeps", {"ab", up}, {"Name? ab"}, {1, 9}, "ab", 1},
-      {"Ctrl-A is stored and shown as its glyph",
-       {"a\001b"},
-       {"Name? a\u263ab"},
-       {1, 10},
-       "a\001b"},
       {"a typed character of the code page is its byte",
        {"\u00e9"},
        {"Name? \u00e9"},
        {1, 8},
        "\x82"},
-      {"a character outside the code page is refused with a beep",
-       {"a", "\u20ac", "b"},
-       {"Name? ab"},
-       {1, 9},
-       "ab",
-       1},
-      {"the last column leaves the cursor waiting on it", {a74}, {"Name? " + a74}, {1, 80}, a74},
       {"Backspace across the row boundary",
        {a74, "bc", left, left, left, backspace},
        {"Name? " + repeated('a', 73) + "b", "c"},
        {1, 79},
        repeated('a', 73) + "bc"},
-      {"Left onto the first character of a continuation row",
-       {a74, "b", left},
-       {"Name? " + a74, "b"},
-       {2, 1},
-       a74 + "b"},
-      {"Left from there onto the last column of the row above",
-       {a74, "b", left, left},
-       {"Name? " + a74, "b"},
-       {1, 80},
-       a74 + "b"},
-      {"Right from the row above onto the continuation row",
-       {a74, "b", left, left, right},
-       {"Name? " + a74, "b"},
-       {2, 1},
-       a74 + "b"},
       {"the 256th byte is refused with a beep",
        {repeated('x', 255), "y"},
        {"Name? " + repeated('x', 74), repeated('x', 80), repeated('x', 80), repeated('x', 21)},
@@ -296,10 +213,10 @@ std::vector<EditCase> edit_cases() {
 }
 
 // Each case is a test of its own: they run side by side, each in a fraction of a second.
-class EditsTheAnswer : public ::testing::TestWithParam<EditCase> {};
+class EditsTheAnswer : public ::testing::TestWithParam<AnswerEdit> {};
 
 TEST_P(EditsTheAnswer, KeyByKey) {
-  const EditCase& c = GetParam();
+  const AnswerEdit& c = GetParam();
   TempDir dir;
   PtySession term(driver_command("answer", dir.file("answer")), dir.path());
   ASSERT_TRUE(term.wait_for_text("Name?")) << term.screen_dump();
@@ -314,7 +231,7 @@ TEST_P(EditsTheAnswer, KeyByKey) {
   EXPECT_EQ(dir.read_file("answer"), c.answer);
 }
 
-INSTANTIATE_TEST_SUITE_P(ConsoleTerminal, EditsTheAnswer, ::testing::ValuesIn(edit_cases()),
+INSTANTIATE_TEST_SUITE_P(ConsoleTerminal, EditsTheAnswer, ::testing::ValuesIn(answer_edits()),
                          [](const auto& info) { return test_name(info.param.what); });
 
 TEST(ConsoleTerminal, ARefusedAnswerIsAskedAgainBelowTheMessage) {
@@ -365,11 +282,6 @@ TEST(ConsoleTerminal, ShowingTheKeyLineFromTheLastRowLeavesThePrintAreaStill) {
 
 // ---- Figures ----------------------------------------------------------------------
 
-void report(const std::string& name, double value) {
-  std::cout << "[figure] " << name << " = " << value << std::endl;
-  testing::Test::RecordProperty(name, std::to_string(value));
-}
-
 // A second of waiting, timed by the scheduler's own clock, which sees far below a clock tick;
 // bench/run watches for ten seconds.
 TEST(ConsoleFigures, WaitingForAKeyUsesNoProcessor) {
@@ -389,10 +301,10 @@ TEST(ConsoleFigures, WaitingForAKeyUsesNoProcessor) {
   const auto share = [&](const CpuSample& used) {
     return std::chrono::duration<double>(used.run) / watched;
   };
-  report("cpu_share_poll_key_loop_percent", 100 * share(poll_used));
-  report("cpu_share_wait_key_percent", 100 * share(wait_used));
-  report("wake_ups_poll_key_loop", static_cast<double>(poll_used.switches));
-  report("wake_ups_wait_key", static_cast<double>(wait_used.switches));
+  report_figure("cpu_share_poll_key_loop_percent", 100 * share(poll_used));
+  report_figure("cpu_share_wait_key_percent", 100 * share(wait_used));
+  report_figure("wake_ups_poll_key_loop", static_cast<double>(poll_used.switches));
+  report_figure("wake_ups_wait_key", static_cast<double>(wait_used.switches));
   EXPECT_LT(share(poll_used), 0.001);
   EXPECT_LT(share(wait_used), 0.001);
   EXPECT_EQ(poll_used.switches, 0);
@@ -401,11 +313,6 @@ TEST(ConsoleFigures, WaitingForAKeyUsesNoProcessor) {
   waiting.send("k");
   EXPECT_EQ(polling.wait_exit(), 0);
   EXPECT_EQ(waiting.wait_exit(), 0);
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 TEST(ConsoleFigures, ATypedCharacterCostsAFewBytesAndComesBackAtOnce) {
@@ -426,79 +333,13 @@ TEST(ConsoleFigures, ATypedCharacterCostsAFewBytesAndComesBackAtOnce) {
     bytes.push_back(static_cast<double>(term.raw_output().size() - before));
   }
   const double bytes_median = median(bytes);
-  report("echo_delay_median_ms", median(delays_ms));
-  report("echo_bytes_median", bytes_median);
-  report("echo_bytes_max", *std::max_element(bytes.begin(), bytes.end()));
+  report_figure("echo_delay_median_ms", median(delays_ms));
+  report_figure("echo_bytes_median", bytes_median);
+  report_figure("echo_bytes_max", *std::max_element(bytes.begin(), bytes.end()));
   EXPECT_LE(bytes_median, 4);
   // Below the 30 ms a key sequence may wait for its end: no typed key waits for that.
   EXPECT_LT(median(delays_ms), 20);
 }
-
-TEST(ConsoleFigures, ABackspaceRedrawsOnlyTheRestOfTheAnswer) {
-  TempDir dir;
-  PtySession term(driver_command("answer"), dir.path());
-  ASSERT_TRUE(term.wait_for_text("Name?"));
-  term.send(std::string(40, 'a'));
-  type_keys(term, std::vector<std::string>(20, key::left));
-  std::vector<double> bytes;
-  for (int n = 0; n < 10; ++n) {
-    const std::size_t before = term.raw_output().size();
-    type_keys(term, {key::backspace});
-    bytes.push_back(static_cast<double>(term.raw_output().size() - before));
-  }
-  const double per_backspace = median(bytes);
-  report("backspace_bytes_with_20_characters_after_the_cursor", per_backspace);
-  // The 20 characters after the cursor and the blank left at the end, with the moves there
-  // and back in at most 6 bytes: far less than the answer or its row.
-  EXPECT_LE(per_backspace, 21 + 6);
-  EXPECT_EQ(term.row(1), "Name? " + std::string(30, 'a'));
-}
-
-// An edit draws only the cells it changes, however much of the answer follows them.
-struct DrawCase {
-  const char* what;
-  std::string answer;  // typed first
-  std::string before;  // then these keys, not counted
-  std::string measured;
-  std::size_t at_most;
-};
-
-void PrintTo(const DrawCase& c, std::ostream* os) {
-  *os << c.what;
-}
-
-std::vector<DrawCase> draw_cases() {
-  return {
-      {"Z over the first of abcdefghij", "abcdefghij", key::home, "Z", 1},
-      // 150 characters and the move to the next row (CR LF) where the answer crosses it.
-      {"150 characters overwritten from Home", std::string(150, 'a'), key::home,
-       std::string(150, 'b'), 150 + 2},
-      {"Tab at the start of abcdefghij", "abcdefghij", key::home, "\t", 8},
-      // The 18 cells that change and the way back to after the blanks: ESC [ 1 0 D.
-      {"Tab inserted at the start of abcdefghij", "abcdefghij", key::home + key::ins, "\t", 18 + 5},
-  };
-}
-
-class AnEditCosts : public ::testing::TestWithParam<DrawCase> {};
-
-TEST_P(AnEditCosts, OnlyTheCellsItChanges) {
-  const DrawCase& c = GetParam();
-  TempDir dir;
-  PtySession term(driver_command("answer", dir.file("answer")), dir.path());
-  ASSERT_TRUE(term.wait_for_text("Name?")) << term.screen_dump();
-  term.settle();
-  type_keys(term, {c.answer, c.before});
-  const std::size_t before = term.raw_output().size();
-  type_keys(term, {c.measured});
-  const std::size_t bytes = term.raw_output().size() - before;
-  report("bytes_for_" + test_name(c.what), static_cast<double>(bytes));
-  EXPECT_LE(bytes, c.at_most);
-  term.send(key::enter);
-  ASSERT_EQ(term.wait_exit(), 0) << term.screen_dump();
-}
-
-INSTANTIATE_TEST_SUITE_P(ConsoleFigures, AnEditCosts, ::testing::ValuesIn(draw_cases()),
-                         [](const auto& info) { return test_name(info.param.what); });
 
 TEST(ConsoleFigures, AScrolledRowCostsItsTextAndALineFeed) {
   TempDir dir;
@@ -511,8 +352,8 @@ TEST(ConsoleFigures, AScrolledRowCostsItsTextAndALineFeed) {
   term.settle();
   const double per_row = static_cast<double>(term.raw_output().size() - before) / 100;
   const double text = 7;  // "Row nnn"
-  report("scrolled_row_bytes_for_7_characters", per_row);
-  report("scrolled_row_overhead_bytes", per_row - text);
+  report_figure("scrolled_row_bytes_for_7_characters", per_row);
+  report_figure("scrolled_row_overhead_bytes", per_row - text);
   EXPECT_LE(per_row - text, 3);
 
   Rows expected_scrollback, expected_rows;

@@ -172,6 +172,66 @@ TEST(PrintOutFaults, EndTheProgramAtOnceWithTheDevicesError) {
   }
 }
 
+// A print-out the printer file has no room for ends the program in the statement that
+// prints, as above, and is taken back whole: LPT1 keeps the print-outs before it however
+// much of this one would have fitted (evtcast's is 1,122 bytes).
+constexpr int kRoomsLeft[] = {100, 600, 1121};
+
+// Earlier print-outs that leave `room` bytes in the last block of 4,096.
+std::string print_outs_leaving(int room) {
+  return std::string(4096 - room - 2, 'E') + "\r\n";
+}
+
+void expect_taken_back(const RunResult& run, const std::string& message, const std::string& lpt1,
+                       const std::string& earlier) {
+  ASSERT_FALSE(run.timed_out);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(last_row(run), error_row(kEvtcast, message, kEvtcast.printing_label));
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(lpt1.size(), earlier.size()) << "bytes of the print-out left in LPT1";
+  EXPECT_EQ(lpt1, earlier);
+}
+
+// The size limit of `ulimit -f`: the write fails and says so; SIGXFSZ does not kill.
+TEST(PrintOutFaults, APrintOutBeyondTheFileSizeLimitIsTakenBackWhole) {
+  for (const int room : kRoomsLeft) {
+    SCOPED_TRACE(std::to_string(room) + " bytes below the limit");
+    TempDir dir;
+    dir.write_file(kEvtcast.data_file, kEvtcast.sample);
+    const std::string earlier = print_outs_leaving(room);
+    dir.write_file("LPT1", earlier);
+    const std::string limit = std::to_string(earlier.size() + room);
+    const RunResult run =
+        run_command({"/usr/bin/prlimit", "--fsize=" + limit, program_path("evtcast").string()},
+                    printing_keys(kEvtcast), dir.path());
+    const std::string lpt1 = dir.read_file("LPT1");
+    expect_taken_back(run, "Device I/O error", lpt1, earlier);
+    tried("evtcast with " + std::to_string(room) +
+          " bytes below the file size limit: " + last_row(run) + ", " +
+          std::to_string(lpt1.size() - earlier.size()) + " bytes of it left in LPT1");
+  }
+}
+
+TEST(PrintOutFaults, APrintOutOnAFullFileSystemIsTakenBackWhole) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a full file system is a small tmpfs, which needs root";
+  for (const int room : kRoomsLeft) {
+    SCOPED_TRACE(std::to_string(room) + " bytes of room");
+    TempDir dir;
+    ScratchMount mount(dir.path(), "size=64k,mode=0755");
+    if (!mount.mounted()) GTEST_SKIP() << "cannot mount a tmpfs: " << mount.error();
+    dir.write_file(kEvtcast.data_file, kEvtcast.sample);
+    const std::string earlier = print_outs_leaving(room);
+    dir.write_file("LPT1", earlier);
+    fill_up(dir.file("filler"));
+    const RunResult run = run_program("evtcast", printing_keys(kEvtcast), dir.path());
+    const std::string lpt1 = dir.read_file("LPT1");
+    expect_taken_back(run, "Out of paper", lpt1, earlier);
+    tried("evtcast with " + std::to_string(room) +
+          " bytes of room on a full tmpfs: " + last_row(run) + ", " +
+          std::to_string(lpt1.size() - earlier.size()) + " bytes of it left in LPT1");
+  }
+}
+
 // ---- Data files on a file system that refuses them ------------------------------------
 
 // Root passes permission bits, so as root the folder is a tmpfs mounted read-only.

@@ -10,11 +10,14 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
-#include "tests/console_driver_run.h"
+#include "console_driver_run.h"
 #include "tests/support/proc_stat.h"
+#include "tests/support/prompt_answers.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/scripted_run.h"
 #include "tests/support/temp_dir.h"
@@ -102,6 +105,99 @@ TEST(HostEdges, ADumbTerminalIsDrawnAsLinesWithTheAnswerEchoedAsTyped) {
   EXPECT_EQ(term.wait_exit(), 0);
   EXPECT_EQ(term.raw_output(), "\fName? abc\b \a\bd\r\n[abd]\r\n");
   EXPECT_EQ(termios_difference(term.initial_termios(), term.current_termios()), "");
+}
+
+// The row of the screen that begins with `start` and the one below it, or ""
+// where there is none.
+std::pair<std::string, std::string> rows_from(const PtySession& term, std::string_view start) {
+  const Rows rows = term.rows();
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (rows[i].starts_with(start)) return {rows[i], i + 1 < rows.size() ? rows[i + 1] : ""};
+  return {};
+}
+
+std::string row_beginning(const PtySession& term, std::string_view start) {
+  return rows_from(term, start).first;
+}
+
+PtySession on_a_dumb_terminal(const std::string& program, const TempDir& dir) {
+  return PtySession({"/usr/bin/env", "TERM=dumb", program_path(program).string()}, dir.path());
+}
+
+// Erased from the last column of a row, the answer shows what the program
+// takes: the cell erased is that column's on every terminal, whether it holds
+// the cursor there or has moved past the row's end.
+TEST(HostEdges, ADumbTerminalErasesTheLastColumnOfARowWhereTheProgramDoes) {
+  const std::string prompt = "STARTING MEAN MOTION:  ";
+  struct Case {
+    const char* what;
+    std::string typed;  // after the prompt
+    const char* key;    // then this key
+    std::string shown;  // then the prompt's row, trailing blanks trimmed
+    int cursor_col;
+  };
+  const Case cases[] = {
+      {"Backspace after a character in column 80", std::string(56, 'x') + "A", "\x7f",
+       prompt + std::string(56, 'x'), 80},
+      {"Esc after a character in column 80", std::string(57, 'x'), "\x1b",
+       "STARTING MEAN MOTION:", 24},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    PtySession term = on_a_dumb_terminal("driftfix", dir);
+    ASSERT_TRUE(term.wait_for_text("STARTING")) << term.screen_dump();
+    term.send(c.typed);
+    ASSERT_TRUE(term.wait_for_text(prompt + c.typed)) << term.screen_dump();
+    term.send(c.key);
+    EXPECT_TRUE(term.wait_until([&] { return row_beginning(term, "STARTING") == c.shown; }))
+        << term.screen_dump();
+    EXPECT_EQ(term.cursor().col, c.cursor_col) << term.screen_dump();
+    // Erased again (Ctrl-U, as Esc) and typed over, the answer shown is the one taken.
+    term.send(std::string("\x15") + "14\r");
+    EXPECT_TRUE(term.wait_for_text("Orbital period")) << term.screen_dump();
+    EXPECT_EQ(row_beginning(term, "STARTING"), prompt + "14") << term.screen_dump();
+  }
+}
+
+// An answer that runs onto a second row is erased on either row, and what
+// the rows show when Enter is pressed is what the program saves.
+TEST(HostEdges, ADumbTerminalShowsTheEventNamesThatAreSaved) {
+  const std::string prompt = "SAMPLE: MODE B, MODE JL, MODE S, OFF   ";
+  const std::string names = "J ON,J OFF,B ON,OMNIS ON";
+  struct Case {
+    const char* what;
+    std::string keys;         // typed after the prompt, before Enter
+    std::string shown;        // the prompt's row, trailing blanks trimmed
+    std::string saved_names;  // as EVTCAST.DAT holds them
+  };
+  const Case cases[] = {
+      {"Backspace after a character in column 80", names + std::string(15, ' ') + "YZ\x7f",
+       prompt + names + std::string(15, ' ') + "Y",
+       "\"J ON\",\"J OFF\",\"B ON\",\"OMNIS ON               Y\""},
+      {"Backspace on the first character of the second row", names + std::string(17, ' ') + "Q\x7f",
+       prompt + names, "\"J ON\",\"J OFF\",\"B ON\",\"OMNIS ON\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.copy_samples();
+    PtySession term = on_a_dumb_terminal("evtcast", dir);
+    const std::string names_and_enter = c.keys + "\r";
+    ASSERT_TRUE(answer_in_turn(term, {{"press any key", " "},
+                                      {"MAKE SELECTION", "3\r"},
+                                      {"SAMPLE: MODE B", names_and_enter.c_str()},
+                                      {"COUNTS", "165,190,200,240\r"}}));
+    ASSERT_TRUE(term.wait_for_text("ORBIT #")) << term.screen_dump();
+    EXPECT_EQ(dir.read_file("EVTCAST.DAT"), "-7,165,190,200,240,16," + c.saved_names + "\r\n");
+    // The next question follows on the next row, as on any terminal.
+    EXPECT_EQ(rows_from(term, "SAMPLE: MODE B"),
+              std::pair(c.shown, std::string("SELECT FOUR MEAN ANOMOLY COUNTS (separated by "
+                                             "commas): 165,190,200,240")))
+        << term.screen_dump();
+    term.send("2000\r");
+    EXPECT_EQ(term.wait_exit(), 0) << term.screen_dump();
+  }
 }
 
 // ---- Output that fails ------------------------------------------------------------

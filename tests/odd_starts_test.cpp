@@ -5,14 +5,17 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "tests/console_driver_run.h"
+#include "console_driver_run.h"
 #include "tests/support/document_blocks.h"
 #include "tests/support/proc_stat.h"
 #include "tests/support/pty_session.h"
@@ -148,6 +151,9 @@ TEST(StalledPrinter, GivesWayToTheBreak) {
   ASSERT_TRUE(term.wait_for_text("*Break*")) << term.screen_dump();
   EXPECT_LT(Clock::now() - start, 1s);
   ASSERT_TRUE(term.wait_for_text("Hit any key")) << term.screen_dump();
+  // The printer is given back before the pause: another program may print meanwhile.
+  const Fd other(::open(dir.file("LPT1").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+  EXPECT_EQ(::flock(other.get(), LOCK_EX | LOCK_NB), 0) << std::strerror(errno);
   // Keys that come within half a second of the pause are not taken for it.
   std::this_thread::sleep_for(600ms);
   term.send(" ");

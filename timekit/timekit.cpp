@@ -322,12 +322,11 @@ void body() {
   line_label(999);  // Q's end
 }
 
-constexpr console::Program kProgram{
-    "timekit", "TIMEKIT ", "Time periods, decimal hours, MA-unit timing and orbit numbers",
-    &body,     nullptr,    "KITGUIDE.TXT"};
-
 }  // namespace
 
-int main(int argc, char** argv) {
-  return console::run(kProgram, argc, argv);
+// The program as the hosts run it.
+namespace timekit {
+extern const console::Program program{
+    "timekit", "TIMEKIT ", "Time periods, decimal hours, MA-unit timing and orbit numbers",
+    &body,     nullptr,    "KITGUIDE.TXT"};
 }

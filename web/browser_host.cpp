@@ -2,12 +2,13 @@
 // same terminal drawing as on Unix), keys are the bytes xterm.js sends, files
 // live in IndexedDB, and the end of a run is told to the page. The JavaScript
 // half is browser_host.js; the page's state behind it is site/app.js.
+#include "browser_host.h"
+
 #include <emscripten.h>
 
 #include <string>
 #include <string_view>
 
-#include "console/session/console.h"
 #include "console/session/host.h"
 
 extern "C" {
@@ -71,9 +72,7 @@ class BrowserHost final : public Host {
 
 }  // namespace
 
-// The browser's definition of what every program's main calls; the page
-// passes no command line.
-int run(const Program& program, int, char**) {
+int run_in_page(const Program& program) {
   BrowserHost host;
   const int status = run_session(host, program);
   satkit_program_ended(status);

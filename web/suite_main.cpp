@@ -2,9 +2,15 @@
 // names: `main(["evtcast"])`.
 #include <string_view>
 
+#include "browser_host.h"
+#include "console/session/program.h"
+
 // SUITE_PROGRAMS is the build's list of programs, X(evtcast)X(solocast)...;
-// each program's own main is renamed <name>_main by the browser build.
-#define X(name) int name##_main(int, char**);
+// each program defines its own `<name>::program`.
+#define X(name)                          \
+  namespace name {                       \
+  extern const console::Program program; \
+  }
 SUITE_PROGRAMS
 #undef X
 
@@ -12,11 +18,11 @@ namespace {
 
 struct Entry {
   std::string_view command;
-  int (*main)(int, char**);
+  const console::Program& program;
 };
 
-constexpr Entry kPrograms[] = {
-#define X(name) {#name, name##_main},
+const Entry kPrograms[] = {
+#define X(name) {#name, name::program},
     SUITE_PROGRAMS
 #undef X
 };
@@ -26,6 +32,6 @@ constexpr Entry kPrograms[] = {
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
   for (const Entry& entry : kPrograms)
-    if (entry.command == argv[1]) return entry.main(argc - 1, argv + 1);
+    if (entry.command == argv[1]) return console::run_in_page(entry.program);
   return 2;
 }

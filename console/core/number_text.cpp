@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -35,10 +36,13 @@ void add_unit_to_last(DecimalDigits& number) {
 // The scientific digits of `magnitude` with `precision` digits after the
 // first, rounded to nearest. The point is overwritten by the first digit so
 // that the digits lie together; returns them with the decimal exponent.
+// printf's "%.*e" rounds exactly (the C library of every build does, the
+// page's too, whose C++ library lacks the floating-point to_chars), and the
+// programs never leave the C locale, so the point is always '.'.
 std::string_view scientific_digits(char* buffer, std::size_t size, double magnitude, int precision,
                                    int& exponent) {
-  char* end =
-      std::to_chars(buffer, buffer + size, magnitude, std::chars_format::scientific, precision).ptr;
+  const int length = std::snprintf(buffer, size, "%.*e", precision, magnitude);
+  char* end = buffer + length;
   const char* e = std::find(buffer, end, 'e');
   std::from_chars(e + 2, end, exponent);  // the printed exponent always has a sign
   if (e[1] == '-') exponent = -exponent;

@@ -1,5 +1,8 @@
-// Fatal run-time errors, the break key and the normal end travel as one
-// exception, so every way out of a program unwinds to the same place.
+// A fatal run-time error, the break key and a screen whose output failed
+// travel as one exception, ProgramEnding, so that each unwinds from the
+// statement where it happens to the one place where every program ends. The
+// normal end is the program's body returning; it reaches that place as the
+// kind `normal` without being thrown.
 #pragma once
 
 #include <string_view>

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "console/files/data_files.h"
-#include "console/files/data_files_test_fixture.h"
+#include "data_files_test_fixture.h"
 #include "tests/support/error_number.h"
 #include "tests/support/proc_stat.h"
 

@@ -186,6 +186,7 @@ TEST_F(WindowsFolder, ThePrinterAppendsToPrinterTxt) {
     Printer printer(no_events);
     printer.write("RUN");
     printer.end_line();
+    printer.release();
   }
   EXPECT_EQ(read(L"PRINTER.TXT"), "RUN\r\nRUN\r\n");
   EXPECT_EQ(entries(), std::vector<std::wstring>{L"PRINTER.TXT"});
@@ -198,12 +199,29 @@ TEST_F(WindowsFolder, APrintOutUnderWayHoldsTheOthersBack) {
   Printer first(no_events);
   Printer second(no_events, std::chrono::milliseconds(50));
   first.write("FIRST");
-  EXPECT_EQ(read(L"PRINTER.TXT"), "FIRST");
+  first.end_line();
+  EXPECT_EQ(read(L"PRINTER.TXT"), "FIRST\r\n");
   EXPECT_EQ(error_number_of([&] { second.write("SECOND"); }), err::device_timeout);
   first.end_print_out();
   second.write("SECOND");
   second.end_print_out();
-  EXPECT_EQ(read(L"PRINTER.TXT"), "FIRSTSECOND");
+  EXPECT_EQ(read(L"PRINTER.TXT"), "FIRST\r\nSECOND");
+}
+
+// A print-out cut short is taken back, though the printer's own handle only
+// appends, and the lock is free at once.
+TEST_F(WindowsFolder, APrintOutCutShortIsTakenBack) {
+  write(L"PRINTER.TXT", "earlier\r\n");
+  FileEvents no_events;
+  Printer first(no_events);
+  first.write("HALF");
+  first.end_line();
+  first.abandon();
+  EXPECT_EQ(read(L"PRINTER.TXT"), "earlier\r\n");
+  Printer second(no_events, std::chrono::milliseconds(0));
+  second.write("NEXT");
+  second.release();
+  EXPECT_EQ(read(L"PRINTER.TXT"), "earlier\r\nNEXT");
 }
 
 // The break ends a wait for another program's print-out (the host's watch

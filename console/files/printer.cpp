@@ -1,12 +1,14 @@
 // The printer: the printer file in the current directory (LPT1 on Unix). It
-// may be a plain file, a link to a device or a FIFO a spooler reads; every
-// write is carried to the kernel before the statement ends.
+// may be a plain file, a link to a device or a FIFO a spooler reads; each
+// line reaches the kernel in one write by the end of the statement that ends
+// it.
 #include "console/files/printer.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <utility>
 
 #include "console/core/run_error.h"
 #include "console/files/fd_write.h"
@@ -46,25 +48,43 @@ int Printer::width() const {
 }
 
 void Printer::write(const Text& bytes) {
-  Text sent;
-  for (char byte : bytes) add_byte(sent, static_cast<unsigned char>(byte));
-  send(sent);
+  if (bytes.empty()) return;
+  begin_print_out();
+  for (char byte : bytes) add_byte(static_cast<unsigned char>(byte));
 }
 
 void Printer::end_line() {
-  Text sent;
-  add_waiting_line_end(sent);
+  begin_print_out();
+  add_waiting_line_end();
+  line_ += "\r\n";
   column_ = 0;
-  send(sent + "\r\n");
+  send_line();
 }
 
 void Printer::end_print_out() {
-  if (printing_) unlock_printer_file(fd_);
+  if (!printing_) return;
+  send_line();
+  unlock_printer_file(fd_);
   printing_ = false;
+  events_.file_committed(printer_file_name);
 }
 
 void Printer::release() {
   end_print_out();
+  close_file();
+}
+
+void Printer::abandon() {
+  line_.clear();
+  if (printing_) {
+    if (print_out_start_) cut_printer_file(fd_, *print_out_start_);
+    unlock_printer_file(fd_);
+    printing_ = false;
+  }
+  close_file();
+}
+
+void Printer::close_file() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   column_ = 0;
@@ -75,14 +95,14 @@ void Printer::release() {
 // Applies the column rules to one byte and adds what the device receives.
 // An ESC/P printer takes the byte after ESC "W" as its parameter, so an
 // automatic line end due after the "W" is sent after that byte instead.
-void Printer::add_byte(Text& sent, unsigned char byte) {
-  sent += static_cast<char>(byte);
+void Printer::add_byte(unsigned char byte) {
+  line_ += static_cast<char>(byte);
   const bool escape_w = after_escape_ && byte == 'W';
   after_escape_ = byte == 27;
   if (line_end_waits_) {
-    add_waiting_line_end(sent);
+    add_waiting_line_end();
   } else if (byte == '\r') {
-    sent += '\n';
+    line_ += '\n';
     column_ = 0;
   } else if (byte == '\b') {
     if (column_ > 0) --column_;
@@ -91,22 +111,21 @@ void Printer::add_byte(Text& sent, unsigned char byte) {
     if (escape_w) {
       line_end_waits_ = true;
     } else {
-      sent += "\r\n";
+      line_ += "\r\n";
     }
   }
 }
 
-void Printer::add_waiting_line_end(Text& sent) {
+void Printer::add_waiting_line_end() {
   if (!line_end_waits_) return;
-  sent += "\r\n";
+  line_ += "\r\n";
   line_end_waits_ = false;
 }
 
-void Printer::send(const Text& bytes) {
-  if (bytes.empty()) return;
-  begin_print_out();
-  write_all(fd_, bytes, patience_, watch_);
-  events_.file_committed(printer_file_name);
+// Taken out first: bytes a failed write did not place are not tried again.
+void Printer::send_line() {
+  const Text bytes = std::exchange(line_, Text());
+  if (!bytes.empty()) write_all(fd_, bytes, patience_, watch_);
 }
 
 // A print-out goes to the file that is the printer file now: one emptied by
@@ -119,6 +138,7 @@ void Printer::begin_print_out() {
   }
   if (fd_ < 0) fd_ = open_printer_file();
   if (!lock_printer_file(fd_, patience_, watch_)) raise_run_error(err::device_timeout);
+  print_out_start_ = printer_file_length(fd_);
   printing_ = true;
 }
 

@@ -7,10 +7,13 @@
 // lock: a program holds it from the first byte of a print-out to its next
 // wait for a key (or its end), so print-outs of programs running at once
 // follow one another whole; lptpdf holds it while it takes the file's length
-// and while it removes what it has converted.
+// and while it removes what it has converted. A print-out cut short is taken
+// back under the lock too, so the file holds only whole print-outs.
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <optional>
 
 namespace console {
 
@@ -32,5 +35,12 @@ bool is_current_printer_file(int fd);
 // A `watch` (fd_write.h) may end the wait by throwing, as it ends a stalled write.
 bool lock_printer_file(int fd, std::chrono::milliseconds patience, WriteWatch* watch = nullptr);
 void unlock_printer_file(int fd);
+
+// The length of the open printer file, where a print-out starting now begins;
+// nothing for a device or a FIFO, which cannot give back what they took.
+std::optional<std::int64_t> printer_file_length(int fd);
+// Cuts the printer file back to `length`, never lengthening it (the file may
+// have been emptied meanwhile).
+void cut_printer_file(int fd, std::int64_t length);
 
 }  // namespace console

@@ -52,4 +52,17 @@ void unlock_printer_file(int fd) {
   ::flock(fd, LOCK_UN);
 }
 
+std::optional<std::int64_t> printer_file_length(int fd) {
+  struct stat file {};
+  if (::fstat(fd, &file) != 0 || !S_ISREG(file.st_mode)) return std::nullopt;
+  return file.st_size;
+}
+
+void cut_printer_file(int fd, std::int64_t length) {
+  const std::optional<std::int64_t> now = printer_file_length(fd);
+  if (!now || *now <= length) return;
+  while (::ftruncate(fd, static_cast<off_t>(length)) != 0 && errno == EINTR) {
+  }
+}
+
 }  // namespace console

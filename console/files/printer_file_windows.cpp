@@ -85,4 +85,25 @@ void unlock_printer_file(int fd) {
   ::UnlockFileEx(handle_of(fd), 0, 1, 0, &place);
 }
 
+std::optional<std::int64_t> printer_file_length(int fd) {
+  LARGE_INTEGER size{};
+  if (::GetFileType(handle_of(fd)) != FILE_TYPE_DISK || !::GetFileSizeEx(handle_of(fd), &size))
+    return std::nullopt;
+  return size.QuadPart;
+}
+
+// The printer's own handle may only append, so the cut goes through another
+// handle of the same file.
+void cut_printer_file(int fd, std::int64_t length) {
+  const std::optional<std::int64_t> now = printer_file_length(fd);
+  if (!now || *now <= length) return;
+  const HANDLE writer = ::ReOpenFile(handle_of(fd), GENERIC_WRITE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+  if (writer == INVALID_HANDLE_VALUE) return;
+  FILE_END_OF_FILE_INFO end{};
+  end.EndOfFile.QuadPart = length;
+  ::SetFileInformationByHandle(writer, FileEndOfFileInfo, &end, sizeof end);
+  ::CloseHandle(writer);
+}
+
 }  // namespace console

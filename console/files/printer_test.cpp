@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "tests/support/child_process.h"
 #include "tests/support/error_number.h"
@@ -46,10 +49,14 @@ const Text wide_off = Text("\x1bW") + '\0';
 
 class PrinterBytes : public PrinterTest, public ::testing::WithParamInterface<ChannelCase> {};
 
-TEST_P(PrinterBytes, ReachTheDeviceByTheEndOfTheWrite) {
+TEST_P(PrinterBytes, ReachTheDeviceWhenTheLineOrThePrintOutEnds) {
   const ChannelCase& c = GetParam();
   printer().write(c.written);
-  if (c.then_end_line) printer().end_line();
+  if (c.then_end_line) {
+    printer().end_line();
+  } else {
+    printer().end_print_out();
+  }
   // Read before the printer is released: nothing may wait in a buffer.
   EXPECT_EQ(dir_.read_file("LPT1"), c.device_receives);
   EXPECT_EQ(printer().column(), c.column_after);
@@ -93,6 +100,44 @@ TEST_F(PrinterTest, EscWSplitAcrossItemsStaysWhole) {
   EXPECT_EQ(lpt.column(), 0);
   write_item(lpt, Text(1, 0), PrintSep::newline);
   EXPECT_EQ(dir_.read_file("LPT1"), Text(79, 'x') + wide_off + "\r\n\r\n");
+}
+
+// The write calls this process has made, as the kernel counts them.
+long write_calls() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long count = 0;
+  while (io >> key >> count)
+    if (key == "syscw:") return count;
+  ADD_FAILURE() << "no syscw in /proc/self/io";
+  return 0;
+}
+
+// A line goes to the device in one call when it ends, and is in the file from
+// then on: a crash loses nothing printed. What does not end its line waits
+// for the line's end or the print-out's.
+TEST_F(PrinterTest, EachLineIsWrittenInOneCallWhenItEnds) {
+  Channel& lpt = printer();
+  const long before = write_calls();
+  // A log line as the predictors print it, its double width in three items.
+  write_item(lpt, Text(), PrintSep::zone);
+  write_item(lpt, "PREDICTED:", PrintSep::join);
+  for (const Text& item : {Text(1, 27), Text("W"), Text(1, 1)})
+    write_item(lpt, item, PrintSep::join);
+  write_item(lpt, "J ON", PrintSep::newline);
+  const Text first = Text(14, ' ') + "PREDICTED:" + wide_on + "J ON\r\n";
+  EXPECT_EQ(write_calls() - before, 1);
+  EXPECT_EQ(dir_.read_file("LPT1"), first);
+  // Longer than a printer line: it continues on the next one, in the same call.
+  write_item(lpt, Text(100, 'x'), PrintSep::newline);
+  write_item(lpt, Text(), PrintSep::newline);
+  EXPECT_EQ(write_calls() - before, 3);
+  write_item(lpt, "TAIL", PrintSep::zone);
+  EXPECT_EQ(write_calls() - before, 3);
+  printer().end_print_out();
+  EXPECT_EQ(write_calls() - before, 4);
+  EXPECT_EQ(dir_.read_file("LPT1"),
+            first + Text(80, 'x') + "\r\n" + Text(20, 'x') + "\r\n\r\nTAIL" + Text(10, ' '));
 }
 
 TEST_F(PrinterTest, OpensOnTheFirstByteAndAppendsAcrossRuns) {
@@ -170,6 +215,7 @@ TEST_F(PrinterTest, APrintOutWaitsForAnotherOneUpToItsPatience) {
   EXPECT_EQ(dir_.read_file("LPT1"), "") << "nothing written without the lock";
   ASSERT_EQ(::flock(other.get(), LOCK_UN), 0);
   impatient.write("B");
+  impatient.end_print_out();
   EXPECT_EQ(dir_.read_file("LPT1"), "B");
 }
 
@@ -192,7 +238,61 @@ TEST_F(PrinterTest, EachPrintOutGoesToTheFileThatIsThePrinterFileNow) {
 
   std::filesystem::resize_file("LPT1", 0);
   printer().write("D");
+  printer().end_print_out();
   EXPECT_EQ(dir_.read_file("LPT1"), "D");
+}
+
+// The host hears of the printer file once a print-out is whole (at the next
+// look for a key, or the end), never of a piece of one, nor of one cut short.
+TEST_F(PrinterTest, TheHostHearsOfEachWholePrintOutOnce) {
+  struct Committed : FileEvents {
+    std::vector<std::string> names;
+    void file_committed(const std::string& name) override { names.push_back(name); }
+  } events;
+  const std::vector<std::string> once{"LPT1"};
+  const std::vector<std::string> twice{"LPT1", "LPT1"};
+  Printer lpt(events);
+  lpt.write("A");
+  lpt.end_line();
+  lpt.write("B");
+  lpt.end_line();
+  EXPECT_EQ(events.names, std::vector<std::string>{});
+  lpt.end_print_out();
+  lpt.end_print_out();  // a second look for a key, nothing printed between
+  EXPECT_EQ(events.names, once);
+  lpt.write("C");
+  lpt.release();
+  EXPECT_EQ(events.names, twice);
+  lpt.write("D");
+  lpt.end_line();
+  lpt.abandon();
+  EXPECT_EQ(events.names, twice);
+  EXPECT_EQ(dir_.read_file("LPT1"), "A\r\nB\r\nC");
+}
+
+// A print-out cut short (a failure, the break) is taken back under the lock,
+// so the printer file holds only whole print-outs, and the lock is given back
+// at once. A print-out already whole stays.
+TEST_F(PrinterTest, APrintOutCutShortIsTakenBack) {
+  dir_.write_file("LPT1", "earlier\r\n");
+  printer().write("A");
+  printer().end_line();
+  printer().write("B");
+  printer().abandon();
+  EXPECT_EQ(dir_.read_file("LPT1"), "earlier\r\n");
+  EXPECT_TRUE(lock_is_free());
+
+  printer().write("C");
+  printer().end_print_out();
+  printer().abandon();
+  EXPECT_EQ(dir_.read_file("LPT1"), "earlier\r\nC");
+
+  // Emptied meanwhile by someone who took no lock: the cut never lengthens it.
+  printer().write("D");
+  printer().end_line();
+  std::filesystem::resize_file("LPT1", 0);
+  printer().abandon();
+  EXPECT_EQ(dir_.read_file("LPT1"), "");
 }
 
 }  // namespace

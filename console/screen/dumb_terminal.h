@@ -2,10 +2,16 @@
 // shell buffer, some serial consoles). It is drawn as the transcript is, rows
 // as lines and a form feed for a clear, with CR LF for a line end since the
 // terminal is in raw mode. The answer being typed is echoed as typed and
-// erased with BS, blank, BS: the line editor runs with Echo::as_typed, which
+// erased back from its end: the line editor runs with Echo::as_typed, which
 // keeps the cursor at the answer's end and beeps for any other move.
 //
-// Every byte sent: the UTF-8 of the glyphs, CR LF, FF, BS, BEL.
+// Terminals differ on where the cursor is after a row's last cell (held on
+// it, past it, or already on the next row), so the view never moves back
+// from there with BS: it starts the line again with CR and writes the row's
+// cells up to the place. Nor can it move up a row: an erase that reaches the
+// row above draws that row again on the line the terminal is on.
+//
+// Every byte sent: the UTF-8 of the glyphs, CR LF, CR, FF, BS, BEL.
 #pragma once
 
 #include <string>
@@ -23,8 +29,8 @@ class DumbTerminalView : public ScreenSink {
  public:
   DumbTerminalView(const ScreenModel& model, OutputBuffer& out);
 
-  // Backs the terminal's cursor up to the model's where that is further left
-  // on the same row, as after an erase (before waiting for keys).
+  // Takes the terminal's cursor to the model's, as after an erase (before
+  // waiting for keys).
   void sync_cursor();
   // What leaves the terminal for the shell: the cursor at the start of a
   // fresh line.
@@ -36,12 +42,16 @@ class DumbTerminalView : public ScreenSink {
   void beep() override;
 
  private:
-  void back_to(int col);
+  void go_to(int row, int col);
+  void reach(int col);
+  void take_line_for(int row);
+  void write_cells(int from, int to);
+  void write_glyph(unsigned char byte);
 
   const ScreenModel& model_;
   OutputBuffer& out_;
-  // Where the terminal's cursor is, in the model's rows and columns: col 80
-  // after a glyph in the last column.
+  // The model's row that the terminal's line shows, and the terminal's
+  // cursor on it: col 80 after a glyph in the last column.
   int row_ = 1;
   int col_ = 0;
 };

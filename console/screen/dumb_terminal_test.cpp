@@ -1,50 +1,18 @@
 // A terminal that cannot move the cursor: the screen model drawn as lines,
-// the answer echoed as typed, erased with BS, blank, BS, other moves refused.
-#include "console/screen/dumb_terminal.h"
-
+// the answer echoed as typed and erased back from its end, other moves
+// refused: the bytes sent.
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
-#include <string_view>
-#include <utility>
-#include <variant>
 #include <vector>
 
-#include "console/screen/line_editor.h"
 #include "console/screen/screen_channel.h"
+#include "dumb_terminal_test_fixture.h"
 
 namespace console {
 namespace {
 
 using namespace keys;
-
-class DumbTerminal : public ::testing::Test {
- protected:
-  DumbTerminal() { model_.set_sink(&view_); }
-
-  // What reached the terminal since the last call, the cursor placed as before a wait.
-  std::string sent() {
-    view_.sync_cursor();
-    out_.flush();
-    return std::exchange(sent_, {});  // only what follows is kept
-  }
-
-  LineEditor& ask(const Text& prompt) {
-    model_.print(prompt);
-    return editor_.emplace(model_, LineEditor::Echo::as_typed);
-  }
-
-  void type(std::string_view text) {
-    for (const char c : text) editor_->key(Key::of_byte(static_cast<unsigned char>(c)));
-  }
-
-  std::string sent_;
-  ScreenModel model_;
-  OutputBuffer out_{[this](std::string_view bytes) { sent_ += bytes; }};
-  DumbTerminalView view_{model_, out_};
-  std::optional<LineEditor> editor_;
-};
 
 TEST_F(DumbTerminal, OutputIsDrawnAsLinesAndAClearAsAFormFeedOnALineOfItsOwn) {
   ScreenChannel channel(model_);
@@ -99,22 +67,45 @@ TEST_F(DumbTerminal, TheAnswerIsEchoedAsTypedAndErasedBackAlongTheRow) {
   }
 }
 
-TEST_F(DumbTerminal, AnAnswerOverTheRowEdgeIsErasedOnlyAlongItsLastRow) {
-  LineEditor& editor = ask(std::string(78, '>'));
+TEST_F(DumbTerminal, AnAnswerOverTheRowEdgeIsErasedOnEveryRow) {
+  const std::string prompt(78, '>');
+  LineEditor& editor = ask(prompt);
   type("abcd");
-  EXPECT_EQ(sent(), std::string(78, '>') + "ab\r\ncd");
+  EXPECT_EQ(sent(), prompt + "ab\r\ncd");
   editor.key(backspace);
-  EXPECT_EQ(sent(), "\b \b");
-  // Erasing "c" would leave the cursor at the end of the row above, out of reach.
   editor.key(backspace);
+  // The answer ends at the end of the row above, where the next character
+  // goes on the terminal's line: its start.
+  EXPECT_EQ(sent(), "\b \b\b \b");
+  // The terminal cannot go up: its line takes the row above, written afresh
+  // up to the cell erased; that cell is the row's last, so the line is
+  // started again for the cursor to stand on it.
+  editor.key(backspace);
+  EXPECT_EQ(sent(), prompt + "a \r" + prompt + "a");
+  EXPECT_EQ(editor.answer(), "a");
+  type("xy");
+  EXPECT_EQ(sent(), "x\r\ny");
+  EXPECT_EQ(model_.row_bytes(1), prompt + "ax");
   editor.key(esc);
-  EXPECT_EQ(sent(), "\a\a");
-  EXPECT_EQ(editor.answer(), "abc");
-  type("x");
-  EXPECT_EQ(sent(), "x");
-  EXPECT_EQ(model_.row_bytes(2).substr(0, 3), "cx ");
-  editor.show_final();
+  EXPECT_EQ(sent(), "\b \r" + prompt + "  \r" + prompt);
+  EXPECT_EQ(editor.answer(), "");
   EXPECT_EQ(view_.ending_sequence(), "\r\n");
+}
+
+TEST_F(DumbTerminal, AGlyphInTheLastColumnIsErasedWithoutBackspacingFromIt) {
+  const std::string prompt = "STARTING MEAN MOTION:  ";
+  LineEditor& editor = ask(prompt);
+  type(std::string(56, 'x') + "A");
+  sent();
+  // Held on column 80 or past it, the terminal's cursor is put back by CR and
+  // the row's cells: BS would reach column 79 on some terminals, 80 on others.
+  editor.key(backspace);
+  const std::string to_column_80 = "\r" + prompt + std::string(56, 'x');
+  EXPECT_EQ(sent(), to_column_80 + " " + to_column_80);
+  type("B");
+  EXPECT_EQ(sent(), "B");
+  editor.key(esc);
+  EXPECT_EQ(sent(), "\r" + prompt + std::string(57, ' ') + "\r" + prompt);
 }
 
 TEST(DumbTerminalName, OnlyTheDumbTerminalIsOne) {

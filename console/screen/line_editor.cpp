@@ -98,23 +98,14 @@ LineEditor::Edit LineEditor::edit_of(Key key) {
 }
 
 // Echoed as typed, the cursor stays at the answer's end (where it always is):
-// moves away from it are refused, and erasing reaches back along its row only
-// (the start of a row below is the end of the row above, out of reach too).
-// The places compared are those of the answer's end after the erase.
+// moves away from it are refused.
 bool LineEditor::can_echo(Edit edit) const {
   if (echo_ != Echo::as_typed) return true;
-  const auto same_row = [this](std::size_t a, std::size_t b) {
-    return place_of(a, false).row == place_of(b, false).row;
-  };
   switch (edit) {
     case Edit::left:
     case Edit::word_left:
     case Edit::to_start:
       return cursor_ == 0;
-    case Edit::backspace:
-      return cursor_ == 0 || same_row(cursor_ - 1, cursor_);
-    case Edit::erase_all:
-      return same_row(0, cursor_);
     default:
       return true;
   }
@@ -285,21 +276,46 @@ void LineEditor::place_cursor(const Place& place) {
 // Draws the cells in which the answer differs from what the screen shows of
 // it, from the first such cell to the last: an edit costs what it changes,
 // not the rest of the answer. The cells are drawn in one run, so that a
-// terminal that cannot move the cursor forward shows them right too.
+// terminal that cannot move the cursor forward shows them right too (echoed
+// as typed, the end of the answer erased is drawn a row at a time instead).
 void LineEditor::draw_changes() {
   if (echo_ == Echo::at_end) return;
-  const auto cell = [this](std::size_t i) { return i < answer_.size() ? answer_[i] : ' '; };
   const auto changed = [&](std::size_t i) { return i >= shown_.size() || shown_[i] != cell(i); };
   std::size_t first = 0;
   std::size_t last = std::max(answer_.size(), shown_.size());
   while (first < last && !changed(first)) ++first;
   while (last > first && !changed(last - 1)) --last;
+  if (echo_ == Echo::as_typed && first >= answer_.size()) {
+    blank_rows_upward(first, last);
+  } else {
+    draw_cells(first, last);
+  }
+  shown_ = answer_;
+}
+
+char LineEditor::cell(std::size_t index) const {
+  return index < answer_.size() ? answer_[index] : ' ';
+}
+
+void LineEditor::draw_cells(std::size_t first, std::size_t last) {
   if (first < last) place_cursor(place_of(first, first < shown_.size()));
   for (std::size_t i = first; i < last; ++i) {
     screen_.put_glyph(static_cast<unsigned char>(cell(i)));
     follow_scrolls();
   }
-  shown_ = answer_;
+}
+
+// The end of the answer erased, its rows are blanked from the last one up:
+// a terminal that cannot move the cursor up is done with a row before it
+// goes back to the one above.
+void LineEditor::blank_rows_upward(std::size_t first, std::size_t last) {
+  while (last > first) {
+    const auto col = static_cast<std::size_t>(place_of(last - 1, true).col);
+    const std::size_t row_start = (last - 1) - std::min(last - 1, col);
+    const std::size_t from = std::max(first, row_start);
+    draw_cells(from, last);
+    last = from;
+  }
 }
 
 void LineEditor::show_final() {

@@ -20,8 +20,8 @@ class LineEditor {
     at_end,    // a transcript: nothing is drawn until the answer ends
     live,      // a terminal: every edit is drawn where it happens
     as_typed,  // a terminal that cannot move the cursor: the cursor stays at
-               // the answer's end, erasing goes back along the row only, and
-               // keys that would need other moves beep
+               // the answer's end, erasing goes back from it a row at a time,
+               // and keys that would move it elsewhere beep
   };
 
   LineEditor(ScreenModel& screen, Echo echo);
@@ -78,6 +78,9 @@ class LineEditor {
   Place cursor_place(std::size_t index) const;
   void place_cursor(const Place& place);
   void draw_changes();
+  char cell(std::size_t index) const;  // a blank after the answer
+  void draw_cells(std::size_t first, std::size_t last);
+  void blank_rows_upward(std::size_t first, std::size_t last);
   void follow_scrolls();
 
   ScreenModel& screen_;

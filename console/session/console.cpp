@@ -29,11 +29,6 @@ void print_item(Channel& channel, const Value& value, PrintSep sep) {
   write_item(channel, value, sep);
 }
 
-void print_using(Channel& channel, const Text& pattern, const Value& value, PrintSep sep) {
-  begin_statement();
-  write_using(channel, pattern, value, sep);
-}
-
 void print_line(const Text& text) {
   print_item(Value(text), PrintSep::newline);
 }
@@ -94,10 +89,6 @@ void read_fields(int number, std::initializer_list<Target> targets) {
 
 void write_fields(int number, std::initializer_list<Value> values) {
   begin_statement().files().write_fields(number, values);
-}
-
-Channel& file_channel(int number) {
-  return current_session().files().channel(number);
 }
 
 void close_file(int number) {

@@ -48,12 +48,10 @@ Text wait_key();
 Channel& printer();
 // A print statement to the printer or an open output file.
 void print_item(Channel& channel, const Value& value, PrintSep sep);
-void print_using(Channel& channel, const Text& pattern, const Value& value, PrintSep sep);
 void open_input(int number, const Text& name);
 void open_output(int number, const Text& name);
 void read_fields(int number, std::initializer_list<Target> targets);
 void write_fields(int number, std::initializer_list<Value> values);
-Channel& file_channel(int number);  // print_item to an open output file
 void close_file(int number);
 
 // ---- Line labels -----------------------------------------------------------
@@ -61,11 +59,5 @@ void close_file(int number);
 // reports it, until the next mark.
 void line_label(int label);
 void no_line_label();
-
-// ---- The program ---------------------------------------------------------
-
-// Runs the program on the host and returns its exit status: main() is
-// `return console::run(program, argc, argv);`.
-int run(const Program& program, int argc, char** argv);
 
 }  // namespace console

@@ -1,5 +1,8 @@
-// What a program of the suite gives the console: its names, its body and the
-// files --help names.
+// What a program of the suite hands its host: its names, its body and the
+// files --help names. Each program defines one, in a namespace named after
+// its command (`const console::Program evtcast::program`); a host's main runs
+// it (console/unix/main.cpp, console/windows/main.cpp), the page picks one by
+// name (web/suite_main.cpp), and a test may run its body on the fake host.
 #pragma once
 
 namespace console {

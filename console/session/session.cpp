@@ -220,6 +220,8 @@ int Session::finish(ProgramEnding ending) {
   host_.begin_ending();
   editor_ = nullptr;
   if (ending.kind == ProgramEnding::Kind::normal) close_files_for_normal_end(ending);
+  // Before the ending waits for a key: other programs may print meanwhile.
+  if (ending.kind != ProgramEnding::Kind::normal) printer_.abandon();
   int status = 0;
   try {
     status = show_ending(ending);
@@ -230,7 +232,6 @@ int Session::finish(ProgramEnding ending) {
   if (ending.kind != ProgramEnding::Kind::normal) {
     // A record left half written by the failure must not replace the old file.
     files_.abandon_all();
-    printer_.release();
   }
   if (const std::optional<ProgramEnding> lost = release_host(ending)) ending = *lost;
   if (ending.kind == ProgramEnding::Kind::output_lost) {

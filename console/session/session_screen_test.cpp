@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/session/session_test_bodies.h"
+#include "session_test_bodies.h"
 
 namespace console {
 namespace {

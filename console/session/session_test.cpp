@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "console/files/printer_file.h"
-#include "console/session/session_test_bodies.h"
+#include "session_test_bodies.h"
+#include "tests/support/error_number.h"
 #include "tests/support/scripted_run.h"
 #include "tests/support/temp_dir.h"
 
@@ -114,24 +116,66 @@ TEST(Session, TheBreakEndsTheRunWithStarBreakWhereverItComes) {
 
 // ---- Files ------------------------------------------------------------------------------
 
+// Two print-outs: the first ends where the program looks for a key, the
+// second is cut short by the missing file.
 void write_and_read_files() {
   open_output(1, "OUT.DAT");
   write_fields(1, {Value(Text("J ON")), Value(Real32(1.5))});
   close_file(1);
-  print_item(printer(), Value(Text("printed")), PrintSep::newline);
+  print_item(printer(), Value(Text("print")), PrintSep::join);
+  print_item(printer(), Value(Text("ed")), PrintSep::newline);
+  print_item(printer(), Value(Text("whole")), PrintSep::newline);
+  poll_key();
+  print_item(printer(), Value(Text("cut short")), PrintSep::newline);
   open_input(2, "NONE.DAT");
 }
 
-// The printer file is LPT1, or PRINTER.TXT where LPT1 is a device name.
+// The printer file is LPT1, or PRINTER.TXT where LPT1 is a device name. The
+// host hears of it once a print-out is whole, never of one cut short.
 TEST(Session, TheHostHearsOfEveryFileCommittedAndOfAMissingDataFile) {
   suite_testing::TempDir dir{suite_testing::kMadeCurrent};
   FakeHost host(FakeHost::Screen::transcript, FakeHost::Keys::scripted);
   EXPECT_EQ(run_body(host, write_and_read_files), 1);
-  // The printer file after every piece sent to it: the text, then its line end.
-  EXPECT_EQ(host.committed_files(), (Rows{"OUT.DAT", printer_file_name, printer_file_name}));
+  EXPECT_EQ(host.committed_files(), (Rows{"OUT.DAT", printer_file_name}));
   EXPECT_EQ(host.missing_data_file(), "NONE.DAT");
   EXPECT_EQ(dir.read_file("OUT.DAT"), "\"J ON\",1.5\r\n");
-  EXPECT_EQ(dir.read_file(printer_file_name), "printed\r\n");
+  EXPECT_EQ(dir.read_file(printer_file_name), "printed\r\nwhole\r\n");
+}
+
+// Whether another program could start a print-out now: a printer of its own
+// that does not wait gets the lock, and takes back what it never sent.
+bool printer_is_free() {
+  FileEvents no_events;
+  Printer other(no_events, std::chrono::milliseconds(0));
+  return suite_testing::error_number_of([&] { other.write("?"); }) == 0;
+}
+
+void print_then_fail() {
+  print_item(printer(), Value(Text("half a print-out")), PrintSep::newline);
+  raise_run_error(err::overflow);
+}
+
+// A failure in the middle of a print-out gives the printer back before "Hit
+// any key", the print-out taken back: other programs and a tear-off go on
+// while the message waits for its key.
+TEST(Session, AFailureInAPrintOutGivesThePrinterBackBeforeThePause) {
+  suite_testing::TempDir dir{suite_testing::kMadeCurrent};
+  dir.write_file(printer_file_name, "earlier\r\n");
+  FakeHost host(FakeHost::Screen::dumb_terminal);
+  bool looked = false;
+  host.when_waiting(
+      [&](FakeHost& h) {
+        EXPECT_NE(h.screen_bytes().find(hit_any_key), std::string::npos);
+        EXPECT_TRUE(printer_is_free());
+        EXPECT_EQ(dir.read_file(printer_file_name), "earlier\r\n");
+        looked = true;
+        h.type(" ");
+      },
+      600ms);
+  EXPECT_EQ(run_body(host, print_then_fail), 1);
+  EXPECT_TRUE(looked);
+  EXPECT_EQ(host.committed_files(), Rows{});
+  EXPECT_EQ(dir.read_file(printer_file_name), "earlier\r\n");
 }
 
 // ---- The window -------------------------------------------------------------------------

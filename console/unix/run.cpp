@@ -1,12 +1,13 @@
-// How every program starts on a Unix host.
+#include "console/unix/run.h"
+
+#include "console/files/process_start.h"
 #include "console/session/command_line.h"
-#include "console/session/console.h"
 #include "console/unix/unix_host.h"
 #include "suite_paths.h"
 
 namespace console {
 
-int run(const Program& program, int argc, char** argv) {
+int run_on_unix(const Program& program, int argc, char** argv) {
   open_closed_standard_streams();
   const HelpPlaces places{SUITE_DATA_DIR, std::string("man ") + program.command};
   if (const std::optional<int> status = handle_command_line(program, argc, argv, places))

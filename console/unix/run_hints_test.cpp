@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "console/session/console.h"
+#include "console/unix/run.h"
 #include "suite_paths.h"
 #include "tests/support/temp_dir.h"
 
@@ -53,8 +54,8 @@ Ran run_in_child(std::vector<const char*> args) {
     ::dup2(::open("/dev/null", O_RDONLY), 0);
     ::dup2(::open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
     ::dup2(::open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
-    const int status =
-        run(reader_program, static_cast<int>(args.size() - 1), const_cast<char**>(args.data()));
+    const int status = run_on_unix(reader_program, static_cast<int>(args.size() - 1),
+                                   const_cast<char**>(args.data()));
     std::fflush(nullptr);
     ::_exit(status);
   }

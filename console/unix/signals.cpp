@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "console/files/atomic_replace.h"
+#include "console/files/process_start.h"
 #include "console/unix/terminal_modes.h"
 
 namespace console::signals {
@@ -21,16 +22,6 @@ int g_terminal_fd = -1;
 const TerminalModes* g_modes[2] = {nullptr, nullptr};
 char g_restore[128];
 volatile sig_atomic_t g_restore_length = 0;
-
-// Signals whose default action ends the process (SIGKILL cannot be caught;
-// SIGPIPE and SIGXFSZ are ignored so that the write fails and says why).
-constexpr int ending_signals[] = {
-    SIGTERM,   SIGHUP,  SIGQUIT, SIGSEGV, SIGBUS,    SIGFPE,  SIGILL,  SIGABRT, SIGTRAP,
-    SIGSYS,    SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,   SIGPWR,
-#ifdef SIGSTKFLT
-    SIGSTKFLT,
-#endif
-};
 
 void wake() {
   if (g_wake_fd >= 0) {
@@ -104,10 +95,7 @@ void install(int wake_fd) {
   install_handler(SIGWINCH, on_resize);
   install_handler(SIGTSTP, on_stop);
   install_handler(SIGCONT, on_continue);
-  for (const int sig : ending_signals) install_handler(sig, on_ending_signal);
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install_handler(sig, on_ending_signal);
-  ::signal(SIGPIPE, SIG_IGN);
-  ::signal(SIGXFSZ, SIG_IGN);
+  handle_ending_signals(on_ending_signal);
 }
 
 void set_restore_sequence(int terminal_fd, std::string_view bytes) {

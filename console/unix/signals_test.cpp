@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "console/files/data_files.h"
-#include "console/files/file_calls_test_fixture.h"
+#include "../files/file_calls_test_fixture.h"
 #include "tests/support/error_number.h"
 #include "tests/support/temp_dir.h"
 

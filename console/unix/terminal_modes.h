@@ -22,11 +22,13 @@ class TerminalModes {
   void enter(TerminalRole role);
   // Enters the same modes again (after the terminal was given back for a stop).
   void reenter();
-  // Output still on its way is waited for (Drain::output) or left behind
-  // (Drain::no, for a terminal that takes nothing).
+  // Gives the terminal its modes back. Output still on its way is waited for
+  // (Drain::output) or left behind (Drain::no, for a terminal that takes
+  // nothing); either way keys typed ahead and never read are dropped, so that
+  // they do not reach the shell.
   enum class Drain { output, no };
   void restore(Drain drain = Drain::output);
-  // Safe from a signal handler.
+  // Safe from a signal handler; keys typed ahead stay.
   void restore_from_signal() const;
   bool active() const { return saved_valid_; }
 

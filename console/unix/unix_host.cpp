@@ -77,15 +77,6 @@ WindowSize known_window_size(WindowSize reported, const char* lines, const char*
           known(reported.cols, columns, TerminalView::min_cols)};
 }
 
-void open_closed_standard_streams() {
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
-    // The lowest free descriptor is the closed one.
-    const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-    if (opened >= 0 && opened != fd) ::close(opened);
-  }
-}
-
 UnixHost::UnixHost()
     : keys_scripted_(!::isatty(keys_fd)),
       screen_on_terminal_(::isatty(screen_fd)),

@@ -16,11 +16,6 @@ namespace console {
 // the least size the screen needs.
 WindowSize known_window_size(WindowSize reported, const char* lines, const char* columns);
 
-// Opens /dev/null on any of the standard descriptors 0, 1 and 2 that is
-// closed, so no descriptor the program opens later takes its place (a closed
-// standard input is then an input that has ended).
-void open_closed_standard_streams();
-
 class UnixHost : public CommandHost, private WriteWatch {
  public:
   UnixHost();

@@ -1,5 +1,7 @@
-// How every program starts on a Windows host. The samples, the guide and the
-// manual pages are beside the program: the folder the zip was unpacked into.
+// The samples, the guide and the manual pages are beside the program: the
+// folder the zip was unpacked into.
+#include "console/windows/run.h"
+
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -10,7 +12,6 @@
 #include "console/files/paths.h"
 #include "console/files/windows_api.h"
 #include "console/session/command_line.h"
-#include "console/session/console.h"
 #include "console/windows/windows_host.h"
 
 namespace console {
@@ -29,7 +30,7 @@ std::string program_folder() {
 
 }  // namespace
 
-int run(const Program& program, int argc, char** argv) {
+int run_on_windows(const Program& program, int argc, char** argv) {
   // The text on standard output and error is the same bytes as on Unix.
   ::_setmode(::_fileno(stdout), _O_BINARY);
   ::_setmode(::_fileno(stderr), _O_BINARY);

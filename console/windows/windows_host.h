@@ -11,9 +11,9 @@
 #include <string>
 
 #include "console/files/fd_write.h"
+#include "console/screen/key_records.h"
 #include "console/session/command_line.h"
 #include "console/windows/console_modes.h"
-#include "console/windows/key_records.h"
 #include "console/windows/pipe_reader.h"
 
 namespace console {

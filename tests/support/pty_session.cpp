@@ -219,17 +219,6 @@ std::string termios_difference(const termios& before, const termios& after) {
   return out.str();
 }
 
-::testing::AssertionResult answer_in_turn(PtySession& term,
-                                          std::initializer_list<PromptAndKeys> answers) {
-  for (const PromptAndKeys& answer : answers) {
-    if (!term.wait_for_text(answer.prompt))
-      return ::testing::AssertionFailure() << "no \"" << answer.prompt << "\" on\n"
-                                           << term.screen_dump();
-    term.send(answer.keys);
-  }
-  return ::testing::AssertionSuccess();
-}
-
 int press_until_exit(PtySession& term) {
   for (int tries = 0; tries < 30; ++tries) {
     term.send(" ");

@@ -24,7 +24,6 @@
 // mode, so wait for the program's first prompt before sending keys.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <sys/types.h>
 #include <termios.h>
 
@@ -121,17 +120,6 @@ class PtySession {
 // The fields in which two pty settings differ ("c_lflag 0x8a3b -> 0x0a31, c_cc[6] 0x1 -> 0"),
 // or "" when they are the same.
 std::string termios_difference(const termios& before, const termios& after);
-
-// One question of a session and the keys that answer it.
-struct PromptAndKeys {
-  const char* prompt;
-  const char* keys;
-};
-
-// Sends each answer once its prompt shows, in order; a prompt that does not show
-// fails, with the screen.
-::testing::AssertionResult answer_in_turn(PtySession& term,
-                                          std::initializer_list<PromptAndKeys> answers);
 
 // Keeps pressing a key until the program ends, and returns its status (-1 when
 // it does not end): the first keys may fall into the pause before "Hit any

@@ -81,13 +81,6 @@ std::vector<std::string> with_addresses_masked(std::vector<std::string> rows);
 // The fatal error row a program shows for `message` in line `line` of its `module` (8
 // characters, "EVTCAST "), the address masked; line 0 for an error outside a numbered line.
 std::string fatal_error_row(std::string_view message, int line, std::string_view module);
-// Expects `row` to be that row with some address.
-void expect_fatal_error_row(const std::string& row, std::string_view message, int line,
-                            std::string_view module);
-
-// The rows from the first one equal to `first` to the end; fails the test when none is.
-std::vector<std::string> rows_from(const std::vector<std::string>& rows, std::string_view first);
-
 // The lines each ended by CR LF, as the printer and the data files end them.
 std::string crlf_lines(std::initializer_list<std::string_view> lines);
 

@@ -1,6 +1,6 @@
 // Names of the cases of a parameterised test, from the words that describe them.
 //
-//   INSTANTIATE_TEST_SUITE_P(Console, EditsTheAnswer, ::testing::ValuesIn(edit_cases()),
+//   INSTANTIATE_TEST_SUITE_P(Console, EditsTheAnswer, ::testing::ValuesIn(answer_edits()),
 //                            [](const auto& info) { return test_name(info.param.what); });
 #pragma once
 

@@ -1,7 +1,5 @@
 // The transcript read as rows: the half of scripted_run.h that needs no child process, so
 // the Windows build's tests have it too.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <regex>
 
@@ -60,17 +58,6 @@ std::string fatal_error_row(std::string_view message, int line, std::string_view
   if (line != 0) row += "line " + std::to_string(line) + " of ";
   row.append("module ").append(module).append(" at address XXXX:XXXX");
   return row;
-}
-
-void expect_fatal_error_row(const std::string& row, std::string_view message, int line,
-                            std::string_view module) {
-  EXPECT_EQ(with_address_masked(row), fatal_error_row(message, line, module));
-}
-
-std::vector<std::string> rows_from(const std::vector<std::string>& rows, std::string_view first) {
-  const auto found = std::find(rows.begin(), rows.end(), first);
-  if (found == rows.end()) ADD_FAILURE() << "no row \"" << first << "\"";
-  return {found, rows.end()};
 }
 
 std::string crlf_lines(std::initializer_list<std::string_view> lines) {

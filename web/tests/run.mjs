@@ -1,7 +1,7 @@
 // The browser tests: the built site (build-web/site) served on 127.0.0.1 and
 // driven in Debian's headless Chromium through playwright-core. The native
-// programs (build/bin, or SUITE_BIN) run through build-web/native/web_rows
-// give the screens the page must show.
+// programs (build/bin, or SUITE_BIN) run through the native build's web_rows
+// (its tests/ folder) give the screens the page must show.
 //
 //   node web/tests/run.mjs [--screenshot PATH] [--figures] [NAME-FILTER]
 //   node web/tests/run.mjs --bench FILE     the load and size figures alone, into FILE
@@ -17,7 +17,8 @@ import { BREAK_BUTTON, SCREEN_CASES } from './screens.mjs';
 
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const SITE = join(ROOT, 'build-web/site');
-const WEB_ROWS = join(ROOT, 'build-web/native/web_rows');
+const NATIVE_BIN = process.env.SUITE_BIN ?? join(ROOT, 'build/bin');
+const WEB_ROWS = join(dirname(NATIVE_BIN), 'tests/web_rows');
 const SAMPLE_EVTCAST = readFileSync(join(ROOT, 'samples/EVTCAST.DAT'), 'latin1');
 const CHROMIUM = process.env.CHROMIUM ?? '/usr/bin/chromium';
 const FRAME_MS = 1000 / 60;
@@ -64,7 +65,7 @@ async function runNative(program, steps, { files = {}, keep = [] } = {}) {
     ...Object.entries(files).flatMap(([name, text]) => ['--file', `${name}=${text}`]),
     ...keep.flatMap((name) => ['--copy', `${name}=${join(scratch, name)}`]),
   ];
-  const env = { ...process.env, SUITE_BIN: process.env.SUITE_BIN ?? join(ROOT, 'build/bin') };
+  const env = { ...process.env, SUITE_BIN: NATIVE_BIN };
   try {
     const output = await new Promise((done, fail) =>
       execFile(WEB_ROWS, [...options, program, ...steps.map(nativeStep)], { encoding: 'utf8', env },

@@ -1,7 +1,9 @@
-#include "console/windows/key_records.h"
+#include "console/screen/key_records.h"
 
 #include <array>
 #include <string_view>
+
+#include "console/core/cp437.h"
 
 namespace console {
 namespace {
@@ -41,24 +43,6 @@ constexpr std::array kVirtualKeys = {
 constexpr std::uint32_t any_ctrl = key_state::left_ctrl | key_state::right_ctrl;
 constexpr std::uint32_t any_alt = key_state::left_alt | key_state::right_alt;
 constexpr char32_t replacement_character = 0xFFFD;
-
-void append_utf8(char32_t code_point, std::string& bytes) {
-  if (code_point < 0x80) {
-    bytes += static_cast<char>(code_point);
-  } else if (code_point < 0x800) {
-    bytes += static_cast<char>(0xC0 | (code_point >> 6));
-    bytes += static_cast<char>(0x80 | (code_point & 0x3F));
-  } else if (code_point < 0x10000) {
-    bytes += static_cast<char>(0xE0 | (code_point >> 12));
-    bytes += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    bytes += static_cast<char>(0x80 | (code_point & 0x3F));
-  } else {
-    bytes += static_cast<char>(0xF0 | (code_point >> 18));
-    bytes += static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
-    bytes += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    bytes += static_cast<char>(0x80 | (code_point & 0x3F));
-  }
-}
 
 bool is_high_surrogate(char16_t unit) {
   return unit >= 0xD800 && unit <= 0xDBFF;
@@ -102,24 +86,24 @@ void KeyRecordBytes::add(const KeyRecord& record, std::string& bytes) {
 
 void KeyRecordBytes::add_unit(char16_t unit, std::string& bytes) {
   if (is_high_surrogate(unit)) {
-    if (high_surrogate_ != 0) append_utf8(replacement_character, bytes);
+    if (high_surrogate_ != 0) append_utf8(bytes, replacement_character);
     high_surrogate_ = unit;
     return;
   }
   if (is_low_surrogate(unit)) {
     if (high_surrogate_ == 0) {
-      append_utf8(replacement_character, bytes);
+      append_utf8(bytes, replacement_character);
       return;
     }
     const char32_t code_point =
         0x10000 + ((static_cast<char32_t>(high_surrogate_) - 0xD800) << 10) + (unit - 0xDC00);
     high_surrogate_ = 0;
-    append_utf8(code_point, bytes);
+    append_utf8(bytes, code_point);
     return;
   }
-  if (high_surrogate_ != 0) append_utf8(replacement_character, bytes);
+  if (high_surrogate_ != 0) append_utf8(bytes, replacement_character);
   high_surrogate_ = 0;
-  append_utf8(unit, bytes);
+  append_utf8(bytes, unit);
 }
 
 }  // namespace console

@@ -1,6 +1,6 @@
 // The console's key records as terminal bytes: the table of virtual keys, the
 // characters with their surrogate pairs, and the records that give nothing.
-#include "console/windows/key_records.h"
+#include "console/screen/key_records.h"
 
 #include <gtest/gtest.h>
 
