@@ -320,7 +320,7 @@ int copy_contents(int from, int to) {
 int undo_interrupted_rewrites(const std::string& target, std::chrono::milliseconds patience) {
   if (interrupted_rewrites(target).empty()) return 0;
   const Descriptor fd(file_calls.open(target.c_str(), O_RDWR | O_CLOEXEC, 0));
-  if (!fd) return 0;  // gone: nothing to undo, and a new file takes the name
+  if (!fd) return 0;  // gone, or not this user's to write: nothing to undo here
   if (const int error = lock_file(fd.get(), LOCK_EX, patience)) return error;
   const EndingSignalsHeld held;
   for (const InterruptedRewrite& rewrite : interrupted_rewrites(target)) {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "console/files/data_files.h"
 #include "../files/file_calls_test_fixture.h"
+#include "console/files/data_files.h"
 #include "tests/support/error_number.h"
 #include "tests/support/temp_dir.h"
 
