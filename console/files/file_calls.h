@@ -11,6 +11,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string_view>
 
@@ -45,6 +46,26 @@ struct FileCalls {
   int (*fsetxattr)(int fd, const char* name, const void* value, std::size_t size, int flags);
 };
 
+#ifdef __EMSCRIPTEN__
+// The page's file system keeps no extended attributes (and has no calls for them).
+inline constexpr auto listxattr = [](const char*, char*, std::size_t) -> ssize_t {
+  errno = ENOTSUP;
+  return -1;
+};
+inline constexpr auto getxattr = [](const char*, const char*, void*, std::size_t) -> ssize_t {
+  errno = ENOTSUP;
+  return -1;
+};
+inline constexpr auto fsetxattr = [](int, const char*, const void*, std::size_t, int) {
+  errno = ENOTSUP;
+  return -1;
+};
+#else
+using ::fsetxattr;
+using ::getxattr;
+using ::listxattr;
+#endif
+
 inline constexpr FileCalls system_file_calls = {
     [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
     ::mkostemp,
@@ -67,9 +88,9 @@ inline constexpr FileCalls system_file_calls = {
     ::rename,
     ::unlink,
     ::opendir,
-    ::listxattr,
-    ::getxattr,
-    ::fsetxattr,
+    listxattr,
+    getxattr,
+    fsetxattr,
 };
 
 // The calls in use: the system's, unless a test put others in their place.
