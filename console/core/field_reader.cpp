@@ -79,21 +79,20 @@ void FieldReader::append(std::string_view more) {
   bytes_.append(more.substr(0, end));
 }
 
-// After a field: blanks, then one comma or one CR with the LF after it; any
-// other byte is left for the next field. The bytes held may stop among them:
-// whether the end is passed, or must wait for more bytes.
+// After a field: blanks, then one comma or one CR (an LF after it is passed
+// with it, or before the next field); any other byte is left for the next
+// field. The bytes held may stop among the blanks: whether the end is
+// passed, or must wait for more bytes.
 bool FieldReader::pass_field_end(bool more_may_come) {
   if (!field_end_pending_) return true;
   const std::string_view bytes = bytes_;
   while (position_ < bytes.size() && bytes[position_] == ' ') ++position_;
+  if (position_ == bytes.size() && more_may_come) return false;
   if (position_ < bytes.size() && bytes[position_] == ',') {
     ++position_;
   } else if (position_ < bytes.size() && bytes[position_] == '\r') {
-    if (position_ + 1 == bytes.size() && more_may_come) return false;
     ++position_;
     if (position_ < bytes.size() && bytes[position_] == '\n') ++position_;
-  } else if (position_ == bytes.size() && more_may_come) {
-    return false;
   }
   field_end_pending_ = false;
   return true;

@@ -96,6 +96,9 @@ TEST(FieldReaderRecords, PositionStopsJustAfterTheLastFieldRead) {
   EXPECT_EQ(reader.position(), 7u);  // past the CR LF
   EXPECT_EQ(reader.read(r64), Value(56.0));
   EXPECT_EQ(reader.position(), 9u);
+  FieldReader empty_first("\r\n7");  // an empty field, ended by its CR
+  EXPECT_EQ(empty_first.read(r64), Value(0.0));
+  EXPECT_EQ(empty_first.position(), 2u);
 }
 
 TEST(FieldReaderNumbers, FieldBoundsAndIgnoredBytes) {

@@ -1,7 +1,5 @@
 #include "console/files/data_file_text.h"
 
-#include <utility>
-
 #include "console/core/cp437.h"
 
 namespace console {
@@ -43,7 +41,10 @@ void DataFileText::detect(std::string_view& bytes) {
   }
 }
 
-void DataFileText::append_utf16(std::string& text, char16_t unit) {
+// A code unit from its two bytes in the file's order.
+void DataFileText::append_unit(std::string& text, unsigned char first, unsigned char second) {
+  const auto unit = static_cast<char16_t>(form_ == Form::utf16_little ? first | second << 8
+                                                                      : first << 8 | second);
   if (high_surrogate_ != 0) {
     const char16_t high = high_surrogate_;
     high_surrogate_ = 0;
@@ -61,34 +62,27 @@ void DataFileText::append_utf16(std::string& text, char16_t unit) {
 }
 
 // The form is told by the first three bytes (or fewer, in a shorter file).
-std::string DataFileText::decode(std::string_view bytes) {
-  std::string start;
+void DataFileText::decode(std::string_view bytes, std::string& text) {
   if (form_ == Form::unknown) {
-    odd_byte_ += bytes;
-    if (odd_byte_.size() < utf8_mark.size() && !bytes.empty()) return "";
-    start = std::move(odd_byte_);
-    odd_byte_.clear();
-    bytes = start;
+    start_ += bytes;
+    if (start_.size() < utf8_mark.size() && !bytes.empty()) return;
+    bytes = start_;
     detect(bytes);
   }
-  if (form_ != Form::utf16_little && form_ != Form::utf16_big) return std::string(bytes);
-  std::string text;
-  if (bytes.empty()) {  // the end: what waits for a second half has none
-    if (high_surrogate_ != 0 || !odd_byte_.empty()) text += unknown_character;
+  if (form_ != Form::utf16_little && form_ != Form::utf16_big) {
+    text += bytes;
+  } else if (bytes.empty()) {  // the end: what waits for a second half has none
+    if (high_surrogate_ != 0 || odd_byte_ >= 0) text += unknown_character;
     high_surrogate_ = 0;
-    odd_byte_.clear();
-    return text;
+    odd_byte_ = -1;
+  } else {
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(bytes[at]); };
+    std::size_t at = 0;
+    if (odd_byte_ >= 0) append_unit(text, static_cast<unsigned char>(odd_byte_), byte(at++));
+    for (; at + 1 < bytes.size(); at += 2) append_unit(text, byte(at), byte(at + 1));
+    odd_byte_ = at < bytes.size() ? byte(at) : -1;
   }
-  const std::string units = odd_byte_ + std::string(bytes);
-  const std::size_t whole = units.size() / 2 * 2;
-  for (std::size_t at = 0; at < whole; at += 2) {
-    const auto first = static_cast<unsigned char>(units[at]);
-    const auto second = static_cast<unsigned char>(units[at + 1]);
-    append_utf16(text, static_cast<char16_t>(form_ == Form::utf16_little ? first | second << 8
-                                                                         : first << 8 | second));
-  }
-  odd_byte_ = units.substr(whole);
-  return text;
+  start_.clear();
 }
 
 }  // namespace console

@@ -15,19 +15,19 @@ namespace console {
 
 class DataFileText {
  public:
-  // The next bytes of the file as text; the first call has the file's start,
-  // and an empty `bytes` is its end.
-  std::string decode(std::string_view bytes);
+  // Appends to `text` the next bytes of the file as text; the first call has
+  // the file's start, and an empty `bytes` is its end.
+  void decode(std::string_view bytes, std::string& text);
 
  private:
   enum class Form { unknown, bytes, utf16_little, utf16_big };
 
   void detect(std::string_view& bytes);
-  void append_utf16(std::string& text, char16_t unit);
+  void append_unit(std::string& text, unsigned char first, unsigned char second);
 
   Form form_ = Form::unknown;
-  std::string odd_byte_;         // the file's first bytes until they tell its form, or the first
-                                 // byte of a code unit cut by a block's end
+  std::string start_;            // the file's first bytes, until they tell its form
+  int odd_byte_ = -1;            // the first byte of a code unit cut by a block's end
   char16_t high_surrogate_ = 0;  // the first half of a pair, waiting for the second
 };
 

@@ -13,12 +13,13 @@ std::string text_of(const std::string& bytes, std::size_t cut = std::string::npo
   DataFileText text;
   std::string decoded;
   if (cut < bytes.size()) {
-    decoded += text.decode(std::string_view(bytes).substr(0, cut));
-    decoded += text.decode(std::string_view(bytes).substr(cut));
+    text.decode(std::string_view(bytes).substr(0, cut), decoded);
+    text.decode(std::string_view(bytes).substr(cut), decoded);
   } else {
-    decoded += text.decode(bytes);
+    text.decode(bytes, decoded);
   }
-  return decoded + text.decode("");
+  text.decode("", decoded);
+  return decoded;
 }
 
 // Each character as UTF-16 with the byte order mark first, little-endian as

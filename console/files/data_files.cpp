@@ -83,13 +83,16 @@ class InputFile {
     char block[65536];
     const std::string_view bytes(block, read_data_block(fd_, block, sizeof block, name_));
     ended_ = bytes.empty();
-    reader_.append(text_.decode(bytes));
+    decoded_.clear();
+    text_.decode(bytes, decoded_);
+    reader_.append(decoded_);
   }
 
   Text name_;
   int fd_;
   bool ended_ = false;
   DataFileText text_;
+  std::string decoded_;  // the block's text, its room kept from block to block
   FieldReader reader_;
 };
 
