@@ -68,20 +68,8 @@ The guide]==] [==[
 .B KITGUIDE.TXT
 In the folder of the programs: the guide]==])
 
-windows_passage([==[
-.B LPT1
-The printer, a file in the current directory; see]==] [==[
-.B PRINTER.TXT
-The printer, a file in the current directory; see]==])
-windows_passage([==[
-The printer is the file
-.B LPT1
-in the current directory.
-]==] [==[
-The printer is the file
-.B PRINTER.TXT
-in the current directory.
-]==])
+windows_passage("\n.B LPT1\nThe printer" "\n.B PRINTER.TXT\nThe printer")
+windows_passage("The printer is the file\n.B LPT1\n" "The printer is the file\n.B PRINTER.TXT\n")
 windows_passage([==[
 To print on paper, make
 .B LPT1
@@ -111,21 +99,12 @@ lp "$(lptpdf \-\-tear\-off)"
 ]==] [==[
 README.TXT, beside the programs, tells how to print it on paper.
 ]==])
-windows_passage([==[
-A printer that cannot be opened (for example a FIFO that nobody reads) ends
-]==] [==[
-A printer file that cannot be opened (in a folder the user may not write in)
-ends
-]==])
-windows_passage([==[
-A print-out cut short by an error or the break is taken back from the file
-.BR LPT1 ,
-so that it holds only whole print-outs (a device or a FIFO keeps what it took);
-]==] [==[
-A print-out cut short by an error or the break is taken back from the file
-.BR PRINTER.TXT ,
-so that it holds only whole print-outs;
-]==])
+windows_passage("(for example a FIFO that nobody reads)" "(in a folder the user may not write in)")
+windows_passage("\n.BR LPT1 ,\n" "\n.BR PRINTER.TXT ,\n")
+windows_passage(" (a device or a FIFO keeps what it took)" "")
+# No signal ends a program on Windows.
+windows_passage("an error, the break or a signal that ends the program\n(SIGTERM, SIGHUP) is"
+                "an error or the break is")
 
 windows_passage("On a terminal the program then waits" "In a console window the program then waits")
 windows_passage("(Ctrl\\-C) or SIGINT" "(Ctrl\\-C or Ctrl\\-Break)")

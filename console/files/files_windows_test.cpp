@@ -15,9 +15,9 @@
 #include "console/files/data_file_access.h"
 #include "console/files/data_file_hint.h"
 #include "console/files/data_files.h"
-#include "console/files/fd_write.h"
 #include "console/files/printer.h"
 #include "console/files/windows_api.h"
+#include "console/io/fd_write.h"
 #include "tests/support/error_number.h"
 
 namespace console {
@@ -124,6 +124,21 @@ TEST_F(WindowsFolder, ANameInUtf8IsTheWideName) {
   Text value;
   files_.read_fields(2, {&value});
   EXPECT_EQ(value, "\xb0");
+}
+
+// Notepad's "Unicode": UTF-16 little-endian after a byte order mark.
+TEST_F(WindowsFolder, AFileSavedAsUnicodeIsReadAsItsText) {
+  const std::wstring text = L"-7,M\u00dcLLER ON\r\n";
+  std::string bytes = "\xFF\xFE";
+  for (const wchar_t unit : text) bytes += std::string{static_cast<char>(unit), '\0'};
+  write(L"EVTCAST.DAT", bytes);
+  Real64 correction = 0;
+  Text name;
+  files_.open_input(1, "EVTCAST.DAT");
+  files_.read_fields(1, {&correction, &name});
+  files_.close(1);
+  EXPECT_EQ(correction, -7);
+  EXPECT_EQ(name, "M\x9aLLER ON");  // in code page 437
 }
 
 TEST_F(WindowsFolder, BackslashesAndSlashesNameASubfolder) {

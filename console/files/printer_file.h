@@ -16,7 +16,7 @@
 #include <optional>
 #include <string_view>
 
-#include "console/files/fd_write.h"
+#include "console/io/fd_write.h"
 
 namespace console {
 

@@ -1,14 +1,12 @@
-#include "console/files/fd_write.h"
+#include "console/io/fd_write.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
-#include "console/files/fd_wait.h"
-#include "console/files/user_text.h"
+#include "console/io/fd_wait.h"
 
 namespace console {
 
@@ -37,7 +35,8 @@ WriteOutcome write_fully(int fd, std::string_view bytes, std::chrono::millisecon
 }
 
 void report_write_error(std::string_view command, int error) {
-  write_user_text(stderr, std::string(command) + ": write error: " + std::strerror(error) + "\n");
+  std::fprintf(stderr, "%.*s: write error: %s\n", static_cast<int>(command.size()), command.data(),
+               std::strerror(error));
 }
 
 int status_after_writing(std::string_view command) {
