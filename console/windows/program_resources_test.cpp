@@ -13,14 +13,13 @@
 #include <vector>
 
 #include "console/files/windows_api.h"
+#include "console/windows/this_program.h"
 
 namespace console {
 namespace {
 
 std::wstring bin_folder() {
-  std::wstring path(4096, L'\0');
-  path.resize(::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
-  const std::wstring tests = path.substr(0, path.find_last_of(L'\\'));
+  const std::wstring tests = program_folder();
   return tests.substr(0, tests.find_last_of(L'\\')) + L"\\bin";
 }
 

@@ -10,8 +10,6 @@
 // window is the program's; once the program has ended, the window waits for
 // a key before it closes.
 #include <windows.h>
-// After windows.h, which it needs.
-#include <shellapi.h>
 
 #include <cstdio>
 #include <string>
@@ -19,32 +17,14 @@
 
 #include "console/files/user_text.h"
 #include "console/files/windows_api.h"
+#include "console/windows/this_program.h"
 #include "console/windows/windows_host.h"
 
 namespace {
 
 using console::narrowed;
-
-std::wstring program_folder() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length =
-        ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return L".";
-    if (length < path.size()) return path.substr(0, path.find_last_of(L'\\', length));
-    path.resize(path.size() * 2);
-  }
-}
-
-std::vector<std::wstring> arguments() {
-  int count = 0;
-  std::vector<std::wstring> arguments;
-  if (LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count)) {
-    arguments.assign(wide, wide + count);
-    ::LocalFree(wide);
-  }
-  return arguments;
-}
+using console::program_folder;
+using console::typed_arguments;
 
 bool is_suite_program(const std::wstring& name) {
   const std::wstring programs = L" " + console::widened(SUITE_PROGRAMS) + L" ";
@@ -130,7 +110,7 @@ int start(const std::vector<std::wstring>& arguments) {
 }  // namespace
 
 int main() {
-  const int status = start(arguments());
+  const int status = start(typed_arguments());
   if (console::alone_on_its_console()) console::wait_for_a_key_to_close();
   return status;
 }
