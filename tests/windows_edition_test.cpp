@@ -327,6 +327,13 @@ TEST_F(WindowsEditionInAConsole, TheHelpNamesTheProgramsFolderAsItIs) {
   expect_shown_as_they_are(term, "\u00e4");
 }
 
+TEST_F(WindowsEditionInAConsole, AWrongArgumentShowsAsTyped) {
+  TempDir dir;
+  PtySession term({wine_run(), exe_of("evtcast"), "\u00dcbung"}, dir.path());
+  ASSERT_TRUE(term.wait_for_text("unexpected argument", 10s)) << term.screen_dump();
+  EXPECT_TRUE(term.wait_for_text("'\u00dcbung'")) << term.screen_dump();
+}
+
 TEST_F(WindowsEditionInAConsole, TheHintNamesTheCurrentFolderAsItIs) {
   TempDir dir;
   const fs::path folder = dir.path() / "\u00dcbungsordner";
