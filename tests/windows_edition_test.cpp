@@ -420,6 +420,7 @@ TEST(WindowsEditionZip, ReadmeTxtsCommandsRunInTheFolderTheZipHolds) {
   const std::size_t next = readme.find("\r\n", cd) + 2;
   const std::string start = readme.substr(next + 4, readme.find('\r', next) - next - 4);
   EXPECT_EQ(start, ".\\evtcast");
+  fs::remove_all(drive_c / folder);  // what a run cut short left
   fs::rename(dir.path() / folders[0], drive_c / folder);
   const std::string cd_command = "cd C:\\" + folder;
   // A console window opens on drive C:, in the user's folder.
