@@ -128,16 +128,28 @@ INSTANTIATE_TEST_SUITE_P(
                       BreakRequest{"Sigint", [](PtySession& term) { term.signal(SIGINT); }}),
     [](const ::testing::TestParamInfo<BreakRequest>& info) { return info.param.name; });
 
+// Keys typed while the program waits to write are read meanwhile (a Ctrl-C
+// among them would be the break) and kept: the answer typed during the stall
+// is the one the question gets once the terminal takes the rows again.
+TEST(StalledTerminal, KeysTypedWhileItsOutputWaitsAreKept) {
+  TempDir dir;
+  PtySession term(driver_command("flood", dir.file("dump")), dir.path());
+  ASSERT_TRUE(term.wait_for_text("Ready")) << term.screen_dump();
+  term.send(" ");
+  ASSERT_TRUE(asleep_unread(term)) << term.screen_dump();
+  term.send("typed ahead\r");
+  ASSERT_TRUE(asleep_unread(term)) << "the keys woke the wait; it sleeps again, still unread";
+  ASSERT_TRUE(term.wait_for_text("[typed ahead]", 10s)) << term.screen_dump();
+  EXPECT_EQ(dir.read_file("dump"), "typed ahead");
+  EXPECT_EQ(term.wait_exit(), 0);
+}
+
 // A printer that takes nothing (a spooler's FIFO, already full) gives way to
 // the break at once instead of ending in a device timeout.
 TEST(StalledPrinter, GivesWayToTheBreak) {
   TempDir dir;
   dir.write_file("PHASE.DAT", "-7\r\n");
-  ASSERT_EQ(::mkfifo(dir.file("LPT1").c_str(), 0600), 0);
-  const Fd spooler(::open(dir.file("LPT1").c_str(), O_RDONLY | O_NONBLOCK));
-  const Fd filler(::open(dir.file("LPT1").c_str(), O_WRONLY | O_NONBLOCK));
-  while (::write(filler.get(), std::string(4096, 'x').data(), 4096) > 0) {
-  }
+  const FullFifo spooler(dir.file("LPT1"));
   PtySession term({"solocast"}, dir.path());
   ASSERT_TRUE(term.wait_for_text("press any key")) << term.screen_dump();
   term.send(" ");

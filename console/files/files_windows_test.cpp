@@ -15,9 +15,9 @@
 #include "console/files/data_file_access.h"
 #include "console/files/data_file_hint.h"
 #include "console/files/data_files.h"
-#include "console/files/fd_write.h"
 #include "console/files/printer.h"
 #include "console/files/windows_api.h"
+#include "console/io/fd_write.h"
 #include "tests/support/error_number.h"
 
 namespace console {
@@ -126,6 +126,21 @@ TEST_F(WindowsFolder, ANameInUtf8IsTheWideName) {
   EXPECT_EQ(value, "\xb0");
 }
 
+// Notepad's "Unicode": UTF-16 little-endian after a byte order mark.
+TEST_F(WindowsFolder, AFileSavedAsUnicodeIsReadAsItsText) {
+  const std::wstring text = L"-7,M\u00dcLLER ON\r\n";
+  std::string bytes = "\xFF\xFE";
+  for (const wchar_t unit : text) bytes += std::string{static_cast<char>(unit), '\0'};
+  write(L"EVTCAST.DAT", bytes);
+  Real64 correction = 0;
+  Text name;
+  files_.open_input(1, "EVTCAST.DAT");
+  files_.read_fields(1, {&correction, &name});
+  files_.close(1);
+  EXPECT_EQ(correction, -7);
+  EXPECT_EQ(name, "M\x9aLLER ON");  // in code page 437
+}
+
 TEST_F(WindowsFolder, BackslashesAndSlashesNameASubfolder) {
   ASSERT_TRUE(::CreateDirectoryW(L"sub", nullptr));
   rewrite("sub\\PHASE.DAT", Real64(1));
@@ -175,6 +190,36 @@ TEST_F(WindowsFolder, ThePrinterAppendsToPrinterTxt) {
   }
   EXPECT_EQ(read(L"PRINTER.TXT"), "RUN\r\nRUN\r\n");
   EXPECT_EQ(entries(), std::vector<std::wstring>{L"PRINTER.TXT"});
+}
+
+// A folder whose path is longer than the 260 characters of old, where
+// Windows allows one (the programs declare themselves long-path aware; on
+// Windows 10 and 11 long paths are enabled in the registry): a data file
+// rewritten there, the printer file, and the folder a hint names.
+TEST_F(WindowsFolder, AFolderPathOver260CharactersWorks) {
+  std::vector<std::wstring> folders{folder_};
+  while (folders.back().size() <= 300) {
+    folders.push_back(folders.back() + L"\\" + std::wstring(100, L'x'));
+    ASSERT_TRUE(::CreateDirectoryW(folders.back().c_str(), nullptr));
+  }
+  if (!::SetCurrentDirectoryW(folders.back().c_str()))
+    GTEST_SKIP() << "this Windows allows no folder path of " << folders.back().size();
+  write(L"PHASE.DAT", "-5\r\n");
+  rewrite("PHASE.DAT", Real64(12));
+  FileEvents no_events;
+  Printer printer(no_events);
+  printer.write("LONG");
+  printer.end_line();
+  printer.release();
+  const std::string current = current_folder();
+  EXPECT_EQ(read(L"PHASE.DAT"), "12\r\n");
+  EXPECT_EQ(read(L"PRINTER.TXT"), "LONG\r\n");
+  ::DeleteFileW(L"PHASE.DAT");
+  ::DeleteFileW(L"PRINTER.TXT");
+  ::SetCurrentDirectoryW(folder_.c_str());
+  EXPECT_EQ(widened(current), folders.back());
+  for (auto folder = folders.rbegin(); folder + 1 != folders.rend(); ++folder)
+    ::RemoveDirectoryW(folder->c_str());
 }
 
 // A print-out under way keeps another program's print-out waiting, not a

@@ -13,8 +13,8 @@
 #include <optional>
 
 #include "console/core/channel.h"
-#include "console/files/fd_write.h"
 #include "console/files/file_events.h"
+#include "console/io/fd_write.h"
 
 namespace console {
 
@@ -71,5 +71,10 @@ class Printer : public Channel {
   bool after_escape_ = false;
   bool line_end_waits_ = false;  // a full line that ended with ESC "W"
 };
+
+// Cuts the printer file back to where the print-out under way began, for a
+// process ending on a signal, so that the printer file keeps only whole
+// print-outs there too. Safe in a signal handler.
+void take_back_print_out_from_signal();
 
 }  // namespace console

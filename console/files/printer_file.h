@@ -14,10 +14,11 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string_view>
+
+#include "console/io/fd_write.h"
 
 namespace console {
-
-class WriteWatch;
 
 extern const char* const printer_file_name;
 
@@ -35,6 +36,12 @@ bool is_current_printer_file(int fd);
 // A `watch` (fd_write.h) may end the wait by throwing, as it ends a stalled write.
 bool lock_printer_file(int fd, std::chrono::milliseconds patience, WriteWatch* watch = nullptr);
 void unlock_printer_file(int fd);
+
+// Writes every byte of a print-out's line (write_fully's outcomes: ETIMEDOUT
+// when the file takes no byte for `patience`); a `watch` may end a wait by
+// throwing.
+WriteOutcome write_printer_file(int fd, std::string_view bytes, std::chrono::milliseconds patience,
+                                WriteWatch* watch);
 
 // The length of the open printer file, where a print-out starting now begins;
 // nothing for a device or a FIFO, which cannot give back what they took.

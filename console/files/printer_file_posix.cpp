@@ -7,9 +7,9 @@
 #include <cerrno>
 
 #include "console/core/run_error.h"
-#include "console/files/fd_wait.h"
-#include "console/files/fd_write.h"
 #include "console/files/printer_file.h"
+#include "console/io/fd_wait.h"
+#include "console/io/fd_write.h"
 
 namespace console {
 
@@ -46,6 +46,11 @@ bool lock_printer_file(int fd, std::chrono::milliseconds patience, WriteWatch* w
     ::poll(nullptr, 0, static_cast<int>(kRetry.count()));
     if (watch) watch->check();
   }
+}
+
+WriteOutcome write_printer_file(int fd, std::string_view bytes, std::chrono::milliseconds patience,
+                                WriteWatch* watch) {
+  return write_fully(fd, bytes, patience, watch);
 }
 
 void unlock_printer_file(int fd) {
