@@ -1127,11 +1127,16 @@ async function heardSoFar(page) {
   return page.evaluate(() => window.heard);
 }
 
-// The row the cursor is on, up to the cursor: the prompt the program waits at.
+// The row the cursor is on, up to the cursor, or the nearest row above with
+// any text: the prompt the program waits at.
 function promptRow(page) {
   return page.evaluate(() => {
     const buffer = window.satkit.term.buffer.active;
-    return buffer.getLine(buffer.viewportY + buffer.cursorY).translateToString(true, 0, buffer.cursorX);
+    const row = (i, end) => buffer.getLine(buffer.viewportY + i).translateToString(true, 0, end).trim();
+    let i = buffer.cursorY;
+    let text = row(i, buffer.cursorX);
+    while (!text && i > 0) text = row(--i);
+    return text;
   });
 }
 
