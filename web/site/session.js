@@ -44,7 +44,7 @@ export class Session {
     if (!this.screen) return;
     ++this.writesPending;
     this.screen.write(bytes, () => {
-      --this.writesPending;
+      if (--this.writesPending === 0) for (const done of this.drawnWaiters.splice(0)) done();
       this.noteDrawn();
     });
   }
@@ -56,7 +56,6 @@ export class Session {
     if (!waiting || this.writesPending) return;
     this.screen?.look();
     this.drawn();
-    for (const done of this.drawnWaiters.splice(0)) done();
   }
 
   // Resolves once the screen shows everything written so far.
