@@ -7,7 +7,7 @@
 #
 # The programs find the samples and the guide beside themselves, so the zip's
 # folder is all there is to the installation.
-install(TARGETS ${SUITE_PROGRAMS} RUNTIME DESTINATION .)
+install(TARGETS ${SUITE_PROGRAMS} lptpdf RUNTIME DESTINATION .)
 install(FILES ${CMAKE_SOURCE_DIR}/samples/EVTCAST.DAT ${CMAKE_SOURCE_DIR}/samples/PHASE.DAT
               ${CMAKE_SOURCE_DIR}/timekit/KITGUIDE.TXT DESTINATION .)
 
@@ -21,7 +21,7 @@ install(FILES ${windows_docs}/README.TXT ${windows_docs}/LICENSE.TXT DESTINATION
 # The manual pages as plain text (groff on the build machine), one per program.
 find_program(SUITE_GROFF groff REQUIRED)
 set(SUITE_DATA_DIR "the folder of the programs")
-foreach(page ${SUITE_PROGRAMS})
+foreach(page ${SUITE_PROGRAMS} lptpdf)
   configure_file(${CMAKE_SOURCE_DIR}/man/${page}.1 ${windows_docs}/${page}.1 @ONLY)
   set(text ${windows_docs}/${page}.txt)
   add_custom_command(OUTPUT ${text}

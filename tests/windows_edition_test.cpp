@@ -9,7 +9,6 @@
 // build's bin folder; without it every test is skipped.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -19,20 +18,12 @@
 #include "tests/support/pty_session.h"
 #include "tests/support/scripted_run.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wine_run.h"
 
 namespace suite_testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path windows_bin() {
-  const char* bin = std::getenv("SUITE_WINDOWS_BIN");
-  return bin ? fs::path(bin) : fs::path();
-}
-
-std::string wine_run() {
-  return (suite_source() / "scripts" / "wine-run").string();
-}
 
 // Every file the run left in its folder, the printer file under its Unix name.
 std::map<std::string, std::string> files_of(const TempDir& dir) {

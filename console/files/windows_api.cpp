@@ -1,6 +1,7 @@
 #include "console/files/windows_api.h"
 
-#include <windows.h>
+#include <fcntl.h>
+#include <io.h>
 
 #include <cerrno>
 #include <utility>
@@ -68,6 +69,23 @@ int errno_of_windows_error(unsigned long error) {
 
 int last_windows_errno() {
   return errno_of_windows_error(::GetLastError());
+}
+
+HANDLE handle_of(int fd) {
+  return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+}
+
+int descriptor_of(HANDLE handle, int flags) {
+  const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), flags | _O_BINARY);
+  if (fd < 0) ::CloseHandle(handle);
+  return fd;
+}
+
+bool mark_for_deletion(HANDLE handle, bool marked) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = marked;
+  return ::SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
+                                      sizeof disposition);
 }
 
 }  // namespace console

@@ -1,7 +1,10 @@
-// What the Windows sources of the files and of the host share: the suite's
-// UTF-8 names through the wide-character calls, and a Windows error as the
-// errno value the suite's error tables and messages know.
+// What the Windows sources of the files, of the host and of lptpdf share: the
+// suite's UTF-8 names through the wide-character calls, a Windows error as
+// the errno value the suite's error tables and messages know, and the handles
+// behind the C library's descriptors.
 #pragma once
+
+#include <windows.h>
 
 #include <string>
 #include <string_view>
@@ -16,5 +19,31 @@ std::string narrowed(std::wstring_view wide);
 int errno_of_windows_error(unsigned long error);
 // The same for GetLastError().
 int last_windows_errno();
+
+// The handle behind a descriptor, and a descriptor for a handle (binary; -1
+// when none is free, and the handle is closed then).
+HANDLE handle_of(int fd);
+int descriptor_of(HANDLE handle, int flags);
+
+// A file whose handle was opened with DELETE access can be marked to be
+// removed when its last handle closes, so the system removes it with the
+// process however that ends (a kill, a closed window); unmarked, it stays.
+bool mark_for_deletion(HANDLE handle, bool marked);
+
+// A handle closed when it goes out of scope.
+class Handle {
+ public:
+  explicit Handle(HANDLE handle) : handle_(handle) {}
+  ~Handle() {
+    if (valid()) ::CloseHandle(handle_);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
 
 }  // namespace console
