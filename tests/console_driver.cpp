@@ -3,6 +3,7 @@
 // is named by CONSOLE_DRIVER_SCENARIO (the programs take no arguments); where a
 // script leaves something for the test to read (the screen model, an answer)
 // it writes it to the file named by CONSOLE_DRIVER_DUMP.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -144,6 +145,13 @@ void unlabelled_error() {
   console::raise_run_error(console::err::division_by_zero);
 }
 
+// A print-out ended by a signal it did not choose, after its first line reached the printer.
+void print_out_cut_by_sigterm() {
+  console::print_item(console::printer(), Value(Text("FIRST LINE")), PrintSep::newline);
+  std::raise(SIGTERM);
+  console::print_item(console::printer(), Value(Text("SECOND LINE")), PrintSep::newline);
+}
+
 void print_forever() {
   console::clear_screen();
   for (long n = 1;; ++n) say("line " + std::to_string(n));
@@ -155,10 +163,17 @@ struct Scenario {
 };
 
 constexpr Scenario scenarios[] = {
-    {"screen", screen},       {"scroll", scroll},        {"answer", answer},
-    {"answers", answers},     {"number", number},        {"poll", poll},
-    {"wait", wait},           {"error", labelled_error}, {"error-unlabelled", unlabelled_error},
+    {"screen", screen},
+    {"scroll", scroll},
+    {"answer", answer},
+    {"answers", answers},
+    {"number", number},
+    {"poll", poll},
+    {"wait", wait},
+    {"error", labelled_error},
+    {"error-unlabelled", unlabelled_error},
     {"break", print_forever},
+    {"print-out-sigterm", print_out_cut_by_sigterm},
 };
 
 // The script CONSOLE_DRIVER_SCENARIO names; a run given none it knows says so.

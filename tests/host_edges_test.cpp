@@ -276,6 +276,15 @@ TEST(HostEdges, EverySignalThatEndsTheProcessLeavesTheTerminalAsFound) {
   }
 }
 
+// LPT1 holds only whole print-outs: one a handled signal cuts short is taken back.
+TEST(HostEdges, AnEndingSignalTakesBackThePrintOutItCutShort) {
+  TempDir dir;
+  dir.write_file("LPT1", "EARLIER PRINT-OUT\r\n");
+  const RunResult run = run_command(driver_command("print-out-sigterm"), "", dir.path(), 2s);
+  EXPECT_EQ(run.status, 128 + SIGTERM);
+  EXPECT_EQ(dir.read_file("LPT1"), "EARLIER PRINT-OUT\r\n");
+}
+
 TEST(HostEdges, StopGivesTheTerminalBackAndContinueDrawsTheScreenAgain) {
   TempDir dir;
   PtySession term(driver_command("answer"), dir.path());

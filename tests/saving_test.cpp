@@ -64,5 +64,32 @@ TEST(SavedAnswers, ThatWouldNotReadBackAreRefused) {
   }
 }
 
+// ---- A settings file from a Windows editor -----------------------------------------------
+
+// ASCII text as Notepad's "Unicode" saves it: UTF-16 little-endian after a byte order mark.
+std::string as_notepad_unicode(std::string_view text) {
+  std::string bytes = "\xFF\xFE";
+  for (const char c : text) bytes += std::string{c, '\0'};
+  return bytes;
+}
+
+// Read as the same settings saved as bytes would be; the first change saves them in the
+// program's own form. No NUL byte of the file reaches the screen or the printer.
+TEST(SavedSettings, AFileSavedAsUtf16IsReadAsItsTextAndSavedInTheProgramsForm) {
+  TempDir dir;
+  dir.write_file("EVTCAST.DAT",
+                 as_notepad_unicode("-7,165,190,200,240,16,J ON,J OFF,B ON,OMNIS ON\r\n"));
+  const RunResult run = run_program("evtcast", " 4\r9\r2000\r", dir.path(), 3s);
+  EXPECT_EQ(run.status, 0) << run.out;
+  const Rows rows = transcript_rows(run.out);
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "CURRENT TIME CORRECTION:    -7 "), rows.end())
+      << run.out;
+  EXPECT_EQ(run.out.find('\0'), std::string::npos);
+  EXPECT_EQ(dir.read_file("EVTCAST.DAT"),
+            "-7,165,190,200,240,16,\"J ON\",\"J OFF\",\"B ON\",\"OMNIS ON\"\r\n");
+  const std::string printed = dir.read_file("LPT1");
+  EXPECT_NE(printed.find("PREDICTED:\x1BW\x01J ON\r\n"), std::string::npos) << printed;
+}
+
 }  // namespace
 }  // namespace suite_testing

@@ -160,6 +160,45 @@ TEST(WindowsEditionOptions, VersionAndAWrongArgument) {
   }
 }
 
+// A data file Notepad saved as "Unicode" (UTF-16 little-endian after a byte
+// order mark) reads on the .exe as on the Linux build, and a change saves it
+// in the program's own form on both.
+TEST(WindowsEditionDataFiles, AFileSavedAsUnicodeReadsAsOnLinux) {
+  if (windows_bin().empty()) GTEST_SKIP() << "SUITE_WINDOWS_BIN names no Windows build";
+  const struct {
+    const char* program;
+    const char* file;
+    std::string_view text;
+    const char* keys;
+    const char* shown;  // the row that shows what was read
+  } runs[] = {
+      {"evtcast", "EVTCAST.DAT", "-7,165,190,200,240,16,J ON,J OFF,B ON,OMNIS ON\r\n",
+       " 4\r9\r2000\r", "CURRENT TIME CORRECTION:    -7 \n"},
+      {"solocast", "PHASE.DAT", "-7\r\n", " N\r165\r2000\rPq", "PRESENT CORRECTION IS:      -7 \n"},
+  };
+  for (const auto& run : runs) {
+    std::string unicode = "\xFF\xFE";
+    for (const char c : run.text) unicode += std::string{c, '\0'};
+    const auto outcome = [&](const std::vector<std::string>& argv) {
+      TempDir dir;
+      dir.write_file(run.file, unicode);
+      Outcome outcome{run_command(argv, run.keys, dir.path(), 20s), {}, {}};
+      outcome.files = files_of(dir);
+      outcome.err = with_folder_masked(outcome.run.err, dir.path());
+      return outcome;
+    };
+    const Outcome linux_run = outcome({run.program});
+    const Outcome windows_run =
+        outcome({wine_run(), (windows_bin() / (std::string(run.program) + ".exe")).string()});
+    EXPECT_EQ(linux_run.run.status, 0) << run.program << linux_run.run.out;
+    EXPECT_NE(windows_run.run.out.find(run.shown), std::string::npos) << windows_run.run.out;
+    EXPECT_EQ(windows_run.run.status, linux_run.run.status) << run.program;
+    EXPECT_EQ(windows_run.run.out, linux_run.run.out) << run.program;
+    EXPECT_EQ(windows_run.err, linux_run.err) << run.program;
+    EXPECT_EQ(windows_run.files, linux_run.files) << run.program;
+  }
+}
+
 // wine gives a program on a pseudo-terminal a console of its own, which it
 // draws on the terminal: the program's first screen arrives through that
 // console as the Linux build draws it. (Keys typed on that terminal do not

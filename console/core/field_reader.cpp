@@ -59,55 +59,73 @@ Value read_number(std::string_view bytes, std::size_t& at, TargetKind kind) {
   return conversion.value;
 }
 
-// After a field: blanks, then one comma or one CR (with the LF after it).
-std::size_t skip_field_end(std::string_view bytes, std::size_t at) {
-  while (at < bytes.size() && bytes[at] == ' ') ++at;
-  if (at < bytes.size() && bytes[at] == ',') return at + 1;
-  if (at < bytes.size() && bytes[at] == '\r') {
-    ++at;
-    if (at < bytes.size() && bytes[at] == '\n') ++at;
-  }
-  return at;
-}
-
 }  // namespace
 
 FieldReader::FieldReader(std::string bytes) {
   append(bytes);
 }
 
-// Ctrl-Z ends the file: nothing after it is ever read.
+// Ctrl-Z ends the file: nothing after it is ever read. The bytes read go
+// once they are at least half of those held, so each is moved at most once.
 void FieldReader::append(std::string_view more) {
   if (ended_) return;
+  if (position_ > 0 && position_ >= bytes_.size() / 2) {
+    bytes_.erase(0, position_);
+    dropped_ += position_;
+    position_ = 0;
+  }
   const std::size_t end = more.find(ctrl_z);
   ended_ = end != std::string_view::npos;
   bytes_.append(more.substr(0, end));
 }
 
-// The field's bytes, its trailing blanks and the byte after them (the LF
-// after a CR too) must be held; a Ctrl-Z settles everything.
-bool FieldReader::holds_field(TargetKind kind) const {
-  if (ended_) return true;
+// After a field: blanks, then one comma or one CR (an LF after it is passed
+// with it, or before the next field); any other byte is left for the next
+// field. The bytes held may stop among the blanks: whether the end is
+// passed, or must wait for more bytes.
+bool FieldReader::pass_field_end(bool more_may_come) {
+  if (!field_end_pending_) return true;
   const std::string_view bytes = bytes_;
-  const std::size_t at = skip_to_field(bytes, position_);
-  if (at == bytes.size()) return false;
-  std::size_t stop = bytes[at] == '"' && kind == TargetKind::text
-                         ? bytes.find('"', at + 1)
-                         : bytes.find_first_of(kind == TargetKind::text ? ",\r" : ", \r", at);
-  if (stop == std::string_view::npos) return false;
-  if (bytes[stop] == '"') ++stop;
-  while (stop < bytes.size() && bytes[stop] == ' ') ++stop;
-  if (stop < bytes.size() && bytes[stop] == '\r') ++stop;
-  return stop < bytes.size();
+  while (position_ < bytes.size() && bytes[position_] == ' ') ++position_;
+  if (position_ == bytes.size() && more_may_come) return false;
+  if (position_ < bytes.size() && bytes[position_] == ',') {
+    ++position_;
+  } else if (position_ < bytes.size() && bytes[position_] == '\r') {
+    ++position_;
+    if (position_ < bytes.size() && bytes[position_] == '\n') ++position_;
+  }
+  field_end_pending_ = false;
+  return true;
+}
+
+// Where the next field (at position_) ends in the bytes held: its closing
+// quote, or the comma, blank or CR after it; npos when not there yet.
+std::size_t FieldReader::field_stop(TargetKind kind) const {
+  if (kind == TargetKind::text && bytes_[position_] == '"') return bytes_.find('"', position_ + 1);
+  return bytes_.find_first_of(kind == TargetKind::text ? ",\r" : ", \r", position_);
+}
+
+bool FieldReader::holds_field(TargetKind kind) {
+  if (!pass_field_end(!ended_)) return false;
+  position_ = skip_to_field(bytes_, position_);
+  if (position_ == bytes_.size()) return ended_;
+  return ended_ || field_stop(kind) != std::string::npos ||
+         bytes_.size() - position_ > longest_field + 1;
 }
 
 Value FieldReader::read(TargetKind kind) {
+  pass_field_end(false);
   const std::string_view bytes = bytes_;
   position_ = skip_to_field(bytes, position_);
   if (position_ == bytes.size()) raise_run_error(err::input_past_end);
+  const std::size_t stop = std::min(field_stop(kind), bytes.size());
+  const bool quoted = kind == TargetKind::text && bytes[position_] == '"';
+  if (stop - position_ - (quoted ? 1 : 0) > longest_field)
+    raise_run_error(err::out_of_string_space);
   Value value = kind == TargetKind::text ? Value(read_text(bytes, position_))
                                          : read_number(bytes, position_, kind);
-  position_ = skip_field_end(bytes, position_);
+  field_end_pending_ = true;
+  pass_field_end(!ended_);
   return value;
 }
 

@@ -1,5 +1,5 @@
 // Random file bytes read field after field with random kinds: the only way
-// out is a fatal error of the reader's own (62, 6 or 13), every field read
+// out is a fatal error of the reader's own (62, 14, 6 or 13), every field read
 // moves forward, and what it gives is what the target can hold.
 #include <cmath>
 #include <cstdint>
@@ -53,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const console::ProgramEnding& ending) {
       const int error = ending.error_number;
       require(ending.kind == console::ProgramEnding::Kind::error);
-      require(error == console::err::input_past_end || error == console::err::overflow ||
-              error == console::err::type_mismatch);
+      require(error == console::err::input_past_end || error == console::err::out_of_string_space ||
+              error == console::err::overflow || error == console::err::type_mismatch);
       return 0;
     }
     require(reader.position() > before && reader.position() <= bytes.size());

@@ -96,6 +96,9 @@ TEST(FieldReaderRecords, PositionStopsJustAfterTheLastFieldRead) {
   EXPECT_EQ(reader.position(), 7u);  // past the CR LF
   EXPECT_EQ(reader.read(r64), Value(56.0));
   EXPECT_EQ(reader.position(), 9u);
+  FieldReader empty_first("\r\n7");  // an empty field, ended by its CR
+  EXPECT_EQ(empty_first.read(r64), Value(0.0));
+  EXPECT_EQ(empty_first.position(), 2u);
 }
 
 TEST(FieldReaderNumbers, FieldBoundsAndIgnoredBytes) {
@@ -218,6 +221,45 @@ TEST(FieldReaderPieces, ReadAsTheWholeFileReads) {
       SCOPED_TRACE(std::string(c.file) + " in pieces of " + std::to_string(piece));
       EXPECT_EQ(read_in_pieces(c.file, c.kinds, piece), whole);
     }
+  }
+}
+
+// ---- Fields as long as a Text can be, and longer -------------------------------
+
+TEST(FieldReaderLimits, AFieldLongerThanTheLongestTextCannotBeHeld) {
+  const std::size_t longest = FieldReader::longest_field;
+  const struct {
+    const char* what;
+    std::string file;
+    TargetKind kind;
+    Reading reading;
+  } cases[] = {
+      {"quoted text", '"' + std::string(longest, 'q') + "\",1", txt, {{Text(longest, 'q')}}},
+      {"quoted text too long", '"' + std::string(longest + 1, 'q') + "\"", txt, {{}, 14}},
+      {"text", std::string(longest, 't') + ",1", txt, {{Text(longest, 't')}}},
+      {"text too long", std::string(longest + 1, 't'), txt, {{}, 14}},
+      {"number", std::string(longest - 1, '0') + "7 1", r64, {{7.0}}},
+      {"number too long", std::string(longest, '0') + "7 1", r64, {{}, 14}},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t piece : {0, 4096}) {
+      SCOPED_TRACE(std::string(c.what) + " in pieces of " + std::to_string(piece));
+      EXPECT_EQ(read_in_pieces(c.file, {c.kind}, piece), c.reading);
+    }
+  }
+}
+
+// A field that never ends is settled as too long after a piece past the
+// longest field: the rest of the file is never needed.
+TEST(FieldReaderLimits, AFieldThatNeverEndsIsSettledWithinTheLongestFieldAndAPiece) {
+  for (TargetKind kind : {r64, txt}) {
+    FieldReader reader;
+    const std::string piece(4096, '7');
+    std::size_t given = 0;
+    for (; given < (std::size_t{1} << 24) && !reader.holds_field(kind); given += piece.size())
+      reader.append(piece);
+    EXPECT_LE(given, FieldReader::longest_field + 2 * piece.size());
+    EXPECT_EQ(error_reading(reader, {kind}), err::out_of_string_space);
   }
 }
 

@@ -14,6 +14,8 @@ std::string_view run_error_message(int number) {
       return "Division by zero";
     case err::type_mismatch:
       return "Type mismatch";
+    case err::out_of_string_space:
+      return "Out of string space";
     case err::device_timeout:
       return "Device timeout";
     case err::device_fault:

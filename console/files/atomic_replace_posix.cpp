@@ -1,15 +1,33 @@
+// The replacing file on POSIX. A rewrite in place runs under an exclusive
+// lock on the target, with the ending signals held:
+//   1. the old text is copied into a hidden temporary, flushed, and renamed
+//      NAME.bak-S, where S is the suffix of the temporary .NAME.S that holds
+//      the new text;
+//   2. the new text is copied over the target, which is cut to its length and
+//      flushed;
+//   3. NAME.bak-S is removed (from then on the new text stands), then .NAME.S.
+// A kill during 2 leaves the pair, and the target holding the first bytes of
+// the new text over the old one; a reader then reads the old text from the
+// copy, and the next save puts it back and removes the pair.
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "console/files/atomic_replace.h"
-#include "console/files/fd_write.h"
+#include "console/files/file_calls.h"
 #include "console/files/paths.h"
 
 namespace console {
@@ -38,6 +56,47 @@ void unregister_temporary(const std::string& path) {
   }
 }
 
+// While the old text is out of its file, or a temporary has a name no
+// handler knows yet, the signals that end a program wait: their handler then
+// finds only whole files and the temporaries it knows. A fault of the
+// program itself cannot wait.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld() {
+    sigset_t held;
+    sigfillset(&held);
+    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS})
+      sigdelset(&held, fault);
+    pthread_sigmask(SIG_BLOCK, &held, &previous_);
+  }
+  ~EndingSignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+// A descriptor closed when it goes out of scope.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
+  }
+  ~Descriptor() {
+    if (fd_ >= 0) file_calls.close(fd_);
+  }
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+  explicit operator bool() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
 // ---- Names ------------------------------------------------------------------------
 
 // Links followed before a name counts as one the file system cannot take.
@@ -46,7 +105,7 @@ constexpr int most_link_hops = 40;
 int read_link(const std::string& path, std::string& target) {
   target.assign(256, '\0');
   for (;;) {
-    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    const ssize_t n = file_calls.readlink(path.c_str(), target.data(), target.size());
     if (n < 0) return errno;
     if (static_cast<std::size_t>(n) < target.size()) {
       target.resize(static_cast<std::size_t>(n));
@@ -56,91 +115,307 @@ int read_link(const std::string& path, std::string& target) {
   }
 }
 
-// The temporary is hidden beside the target; the name is cut so that it
-// stays within the file system's limit.
+constexpr std::size_t random_part = 6;  // mkostemp's XXXXXX
+
+// The temporary .NAME.XXXXXX and the copy of the old text NAME.bak-XXXXXX
+// beside the target; the name is cut so that they stay within the file
+// system's limit.
 std::string temporary_prefix(const std::string& target) {
   return "." + base_name(target).substr(0, 200) + ".";
 }
 
-constexpr std::size_t random_part = 6;  // mkostemp's XXXXXX
-
-std::string temporary_for(const std::string& target) {
-  return directory_prefix(target) + temporary_prefix(target) + std::string(random_part, 'X');
+std::string backup_prefix(const std::string& target) {
+  return base_name(target).substr(0, 200) + ".bak-";
 }
 
-std::string backup_for(const std::string& target) {
-  return directory_prefix(target) + base_name(target).substr(0, 200) + ".bak-XXXXXX";
+std::string suffix_of(const std::string& path) {
+  return path.substr(path.size() - random_part);
+}
+
+// A temporary and the copy of the old text made for it share their suffix.
+std::string backup_for(const std::string& target, const std::string& temporary) {
+  return directory_prefix(target) + backup_prefix(target) + suffix_of(temporary);
+}
+
+std::string temporary_for(const std::string& target, const std::string& backup) {
+  return directory_prefix(target) + temporary_prefix(target) + suffix_of(backup);
+}
+
+// The paths beside `target` whose names are `prefix` and a random part.
+std::vector<std::string> names_beside(const std::string& target, const std::string& prefix) {
+  std::vector<std::string> paths;
+  DIR* folder = file_calls.opendir(directory_of(target).c_str());
+  if (!folder) return paths;
+  while (const dirent* entry = ::readdir(folder)) {
+    const std::string_view name = entry->d_name;
+    if (name.size() == prefix.size() + random_part && name.starts_with(prefix))
+      paths.push_back(directory_prefix(target) + std::string(name));
+  }
+  ::closedir(folder);
+  return paths;
 }
 
 // Some file systems cannot sync a directory and say so with EINVAL.
 int sync_directory_of(const std::string& path) {
-  const int fd = ::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  const int error = ::fsync(fd) == 0 ? 0 : errno;
-  ::close(fd);
+  const Descriptor folder(
+      file_calls.open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+  if (!folder) return errno;
+  const int error = file_calls.fsync(folder.get()) == 0 ? 0 : errno;
   return error == EINVAL ? 0 : error;
 }
 
-// ---- Temporaries left by a killed writer ------------------------------------------
-
-// A temporary whose lock can be taken has no writer any more; it is removed
-// only while it is still the file that was locked.
-void remove_if_abandoned(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return;
-  struct stat opened, named;
-  if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-      ::lstat(path.c_str(), &named) == 0 && named.st_ino == opened.st_ino &&
-      named.st_dev == opened.st_dev)
-    ::unlink(path.c_str());
-  ::close(fd);
+// A file another save removed first counts as removed.
+int remove_durably(const std::string& path) {
+  if (file_calls.unlink(path.c_str()) != 0 && errno != ENOENT) return errno;
+  return sync_directory_of(path);
 }
 
-void remove_abandoned_temporaries(const std::string& target) {
-  DIR* folder = ::opendir(directory_of(target).c_str());
-  if (!folder) return;
-  const std::string prefix = temporary_prefix(target);
-  while (const dirent* entry = ::readdir(folder)) {
-    const std::string_view name = entry->d_name;
-    if (name.size() == prefix.size() + random_part && name.starts_with(prefix))
-      remove_if_abandoned(directory_prefix(target) + std::string(name));
+// ---- Temporaries ------------------------------------------------------------------
+
+// A new temporary beside `target`, locked while this process lives: its
+// descriptor with `name` set, or -1 and errno. One that another save removed
+// as abandoned before it was locked is made again.
+int open_locked_temporary(const std::string& target, std::string& name) {
+  for (;;) {
+    name = directory_prefix(target) + temporary_prefix(target) + std::string(random_part, 'X');
+    const int fd = file_calls.mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return -1;
+    // A file system without locks leaves it unlocked, and so never taken for
+    // an abandoned one.
+    file_calls.flock(fd, LOCK_EX);
+    struct stat info;
+    if (file_calls.fstat(fd, &info) != 0 || info.st_nlink > 0) return fd;
+    file_calls.close(fd);
   }
-  ::closedir(folder);
 }
 
-// ---- Copying text ---------------------------------------------------------------
+// Where the folder takes no new file: a temporary without a name, in the
+// system's folder for temporary files.
+int open_unnamed_temporary() {
+  std::string name = P_tmpdir "/.satkit-XXXXXX";
+  const int fd = file_calls.mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0 || file_calls.unlink(name.c_str()) == 0) return fd;
+  const int error = errno;
+  file_calls.close(fd);
+  errno = error;
+  return -1;
+}
+
+bool is_writable_file(const std::string& path) {
+  struct stat info;
+  return file_calls.stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+         file_calls.faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+// ---- Left by a killed writer --------------------------------------------------------
+
+// The file `path` open for reading where its writer is gone (its lock can be
+// had), or invalid. Only a regular file counts, and only while it is still
+// the file that was locked.
+Descriptor open_abandoned(const std::string& path) {
+  Descriptor fd(file_calls.open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0));
+  if (!fd) return fd;
+  struct stat opened, named;
+  if (file_calls.fstat(fd.get(), &opened) == 0 && S_ISREG(opened.st_mode) &&
+      file_calls.flock(fd.get(), LOCK_SH | LOCK_NB) == 0 &&
+      file_calls.lstat(path.c_str(), &named) == 0 && named.st_ino == opened.st_ino &&
+      named.st_dev == opened.st_dev)
+    return fd;
+  return Descriptor();
+}
+
+// A temporary that goes with a copy of the old text is kept for the undoing
+// of its rewrite.
+void remove_abandoned_temporaries(const std::string& target) {
+  for (const std::string& path : names_beside(target, temporary_prefix(target))) {
+    struct stat backup;
+    if (file_calls.lstat(backup_for(target, path).c_str(), &backup) == 0) continue;
+    if (open_abandoned(path)) file_calls.unlink(path.c_str());
+  }
+}
+
+// What a rewrite in place killed midway left beside its target: the copy of
+// the old text, and the temporary that held the new one (invalid when gone).
+struct InterruptedRewrite {
+  std::string backup;
+  std::string temporary;
+  Descriptor old_text;
+  Descriptor new_text;
+};
+
+std::vector<InterruptedRewrite> interrupted_rewrites(const std::string& target) {
+  std::vector<InterruptedRewrite> found;
+  for (std::string& backup : names_beside(target, backup_prefix(target))) {
+    Descriptor old_text = open_abandoned(backup);
+    if (!old_text) continue;
+    std::string temporary = temporary_for(target, backup);
+    Descriptor new_text = open_abandoned(temporary);
+    found.push_back(
+        {std::move(backup), std::move(temporary), std::move(old_text), std::move(new_text)});
+  }
+  return found;
+}
+
+// ---- Comparing and copying text -----------------------------------------------------
+
+off_t size_of(int fd) {
+  struct stat info;
+  return file_calls.fstat(fd, &info) == 0 ? info.st_size : -1;
+}
+
+// The number of bytes from `at` on that two files have in common.
+off_t common_run(int a, int b, off_t at) {
+  char block_a[4096], block_b[4096];
+  for (off_t same = 0;;) {
+    const ssize_t n = file_calls.pread(a, block_a, sizeof block_a, at + same);
+    const ssize_t m = file_calls.pread(b, block_b, sizeof block_b, at + same);
+    const ssize_t both = std::min(n, m);
+    if (both <= 0) return same;
+    const auto differ = std::mismatch(block_a, block_a + both, block_b).first - block_a;
+    same += differ;
+    if (differ < both || n != m) return same;
+  }
+}
+
+// Whether two files hold the same bytes from `at` to their ends.
+bool same_from(int a, int b, off_t at) {
+  const off_t length = size_of(a);
+  return length >= 0 && length == size_of(b) && at + common_run(a, b, at) == length;
+}
+
+// Whether the target, open as `fd`, holds what a rewrite in place cut short
+// leaves: the first bytes of the new text over the old text, not yet cut to
+// the new text's length. The old text whole counts too. A copy whose new text
+// is gone cannot tell; neither can a target another save has rewritten since.
+bool cut_short(int fd, const InterruptedRewrite& rewrite) {
+  if (!rewrite.new_text) return false;
+  if (same_from(fd, rewrite.new_text.get(), 0)) return false;
+  const off_t written = common_run(fd, rewrite.new_text.get(), 0);
+  return size_of(fd) == std::max(size_of(rewrite.old_text.get()), written) &&
+         same_from(fd, rewrite.old_text.get(), written);
+}
 
 // Makes `to` hold exactly what `from` holds, on disk.
 int copy_contents(int from, int to) {
   char block[65536];
+  if (file_calls.lseek(to, 0, SEEK_SET) < 0) return errno;
   off_t at = 0;
   for (;;) {
-    const ssize_t n = ::pread(from, block, sizeof block, at);
+    const ssize_t n = file_calls.pread(from, block, sizeof block, at);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errno;
     if (n == 0) break;
-    if (::lseek(to, at, SEEK_SET) < 0) return errno;
-    if (const WriteOutcome outcome = write_fully(to, {block, static_cast<std::size_t>(n)});
-        !outcome.ok())
-      return outcome.error;
+    if (const int error = file_calls.write(to, {block, static_cast<std::size_t>(n)})) return error;
     at += n;
   }
-  if (::ftruncate(to, at) != 0 || ::fsync(to) != 0) return errno;
+  if (file_calls.ftruncate(to, at) != 0 || file_calls.fsync(to) != 0) return errno;
   return 0;
 }
 
-// A copy of the file `source` in a new file named after `pattern`, on disk.
-int make_copy(const std::string& source, std::string& pattern) {
-  const int from = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-  if (from < 0) return errno;
-  const int to = ::mkostemp(pattern.data(), O_CLOEXEC);
-  int error = to < 0 ? errno : copy_contents(from, to);
-  ::close(from);
-  if (to >= 0) ::close(to);
-  if (error != 0 && to >= 0) ::unlink(pattern.c_str());
-  if (error == 0) error = sync_directory_of(pattern);
-  return error;
+// Where a killed rewrite left the target cut short, the old text is put
+// back; then what it left is removed. A copy of the old text without its
+// temporary is removed only where the target holds the same text. Runs under
+// the exclusive lock on the target: 0, or the errno of a failure (what is
+// left then stays for the next save).
+int undo_interrupted_rewrites(const std::string& target, std::chrono::milliseconds patience) {
+  if (interrupted_rewrites(target).empty()) return 0;
+  const Descriptor fd(file_calls.open(target.c_str(), O_RDWR | O_CLOEXEC, 0));
+  if (!fd) return 0;  // gone, or not this user's to write: nothing to undo here
+  if (const int error = lock_file(fd.get(), LOCK_EX, patience)) return error;
+  const EndingSignalsHeld held;
+  for (const InterruptedRewrite& rewrite : interrupted_rewrites(target)) {
+    if (!rewrite.new_text && !same_from(fd.get(), rewrite.old_text.get(), 0)) continue;
+    if (cut_short(fd.get(), rewrite))
+      if (const int error = copy_contents(rewrite.old_text.get(), fd.get())) return error;
+    if (const int error = remove_durably(rewrite.backup)) return error;
+    if (rewrite.new_text) file_calls.unlink(rewrite.temporary.c_str());
+  }
+  return 0;
 }
+
+// ---- Extended attributes ------------------------------------------------------------
+
+// Fills `out` by `call(buffer, size)` (a list of attribute names, a value),
+// asking first for the size: the length, or -1 and errno.
+template <class Call>
+ssize_t read_sized(std::string& out, Call call) {
+  for (;;) {
+    const ssize_t needed = call(nullptr, 0);
+    if (needed < 0) return -1;
+    out.resize(static_cast<std::size_t>(needed));
+    const ssize_t got = call(out.data(), out.size());
+    if (got >= 0) {
+      out.resize(static_cast<std::size_t>(got));
+      return got;
+    }
+    if (errno != ERANGE) return -1;  // it grew meanwhile
+  }
+}
+
+// Gives `to` the extended attributes of the file `from`, its POSIX ACL
+// (system.posix_acl_access) among them: false when one cannot be read or
+// given. A file system without them has none to keep.
+bool copy_extended_attributes(const std::string& from, int to) {
+  std::string names;
+  if (read_sized(names, [&](char* list, std::size_t size) {
+        return file_calls.listxattr(from.c_str(), list, size);
+      }) < 0)
+    return errno == ENOTSUP;
+  for (std::size_t at = 0; at < names.size(); at += std::strlen(names.c_str() + at) + 1) {
+    const char* const name = names.c_str() + at;
+    std::string value;
+    if (read_sized(value,
+                   [&](char* bytes, std::size_t size) {
+                     return file_calls.getxattr(from.c_str(), name, bytes, size);
+                   }) < 0 ||
+        file_calls.fsetxattr(to, name, value.data(), value.size(), 0) != 0)
+      return false;
+  }
+  return true;
+}
+
+// ---- The copy of the old text -------------------------------------------------------
+
+// The old text of a file rewritten in place, on disk until the new text is:
+// beside it, named after the temporary `temporary`, where the next reader and
+// the next save find it should the rewrite be killed; in a file without a
+// name where the temporary has none either.
+class Backup {
+ public:
+  int make(const std::string& target, const std::string& temporary, int target_fd) {
+    if (temporary.empty()) {
+      fd_ = Descriptor(open_unnamed_temporary());
+      return fd_ ? copy_contents(target_fd, fd_.get()) : errno;
+    }
+    std::string copy;
+    fd_ = Descriptor(open_locked_temporary(target, copy));
+    if (!fd_) return errno;
+    const std::string name = backup_for(target, temporary);
+    int error = copy_contents(target_fd, fd_.get());
+    if (error == 0 && file_calls.rename(copy.c_str(), name.c_str()) != 0) error = errno;
+    if (error != 0) {
+      file_calls.unlink(copy.c_str());
+      return error;
+    }
+    name_ = name;
+    error = sync_directory_of(name_);
+    if (error != 0) remove();
+    return error;
+  }
+
+  int put_back(int target_fd) const { return copy_contents(fd_.get(), target_fd); }
+
+  int remove() {
+    if (name_.empty()) return 0;
+    const int error = remove_durably(name_);
+    if (error == 0) name_.clear();
+    return error;
+  }
+
+ private:
+  Descriptor fd_;
+  std::string name_;  // empty once removed, or for a copy without a name
+};
 
 }  // namespace
 
@@ -153,7 +428,7 @@ mode_t new_file_mode() {
 int follow_links(std::string& path) {
   for (int hops = 0; hops < most_link_hops; ++hops) {
     struct stat info;
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return 0;
+    if (file_calls.lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return 0;
     std::string target;
     if (const int error = read_link(path, target)) return error;
     path = target.starts_with('/') ? target : directory_prefix(path) + target;
@@ -166,54 +441,74 @@ void remove_temporaries_from_signal() {
     if (name) ::unlink(name);
 }
 
+int lock_file(int fd, int operation, std::chrono::milliseconds patience) {
+  constexpr auto poll = std::chrono::milliseconds(2);
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  for (;;) {
+    if (file_calls.flock(fd, operation | LOCK_NB) == 0) return 0;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return 0;  // no locks here: nobody to wait for
+    if (std::chrono::steady_clock::now() >= deadline) return EWOULDBLOCK;
+    std::this_thread::sleep_for(poll);
+  }
+}
+
+int whole_text_of(const std::string& target, int fd) {
+  for (InterruptedRewrite& rewrite : interrupted_rewrites(target)) {
+    if (!cut_short(fd, rewrite)) continue;
+    file_calls.close(fd);
+    return rewrite.old_text.release();
+  }
+  return fd;
+}
+
 int ReplacingFile::create(const std::string& target, mode_t mode) {
   discard();
   target_ = target;
   in_place_ = false;
+  if (const int error = undo_interrupted_rewrites(target, lock_patience_)) return error;
   remove_abandoned_temporaries(target);
   if (const int error = open_temporary()) return error;
-  keep_identity_of_target();
-  if (::fchmod(fd_, mode) != 0) {
-    const int error = errno;
+  if (temporary_.empty()) return 0;  // rewritten in place: the file keeps what it has
+  if (const int error = keep_identity_of_target(mode)) {
     discard();
     return error;
   }
   return 0;
 }
 
-// The lock is taken once the file exists; a file that another save removed as
-// abandoned before it was locked is made again.
+// Beside the target; where the folder takes no new file but the target may
+// be written, a temporary without a name for a rewrite in place.
 int ReplacingFile::open_temporary() {
-  for (;;) {
-    temporary_ = temporary_for(target_);
-    fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
-    if (fd_ < 0) {
-      temporary_.clear();
-      return errno;
-    }
-    // A file system without locks leaves the temporary unlocked, and so never
-    // taken for an abandoned one.
-    ::flock(fd_, LOCK_EX);
-    struct stat info;
-    if (::fstat(fd_, &info) != 0 || info.st_nlink > 0) break;
-    ::close(fd_);
-    fd_ = -1;
+  const EndingSignalsHeld held;
+  fd_ = open_locked_temporary(target_, temporary_);
+  if (fd_ >= 0) {
+    register_temporary(temporary_);
+    return 0;
   }
-  register_temporary(temporary_);
+  const int error = errno;
+  temporary_.clear();
+  if ((error != EACCES && error != EPERM) || !is_writable_file(target_)) return error;
+  fd_ = open_unnamed_temporary();
+  in_place_ = fd_ >= 0;
+  return in_place_ ? 0 : error;
+}
+
+// The owner, group, permission bits and extended attributes of the old file,
+// where the user may give them; where not (a rename would change the file),
+// or where the name is one of several links, only a rewrite in place keeps
+// the file what it was.
+int ReplacingFile::keep_identity_of_target(mode_t mode) {
+  struct stat old;
+  const bool exists = file_calls.stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  if (exists) in_place_ = file_calls.fchown(fd_, old.st_uid, old.st_gid) != 0 || old.st_nlink > 1;
+  if (file_calls.fchmod(fd_, mode) != 0) return errno;
+  if (exists && !in_place_) in_place_ = !copy_extended_attributes(target_, fd_);
   return 0;
 }
 
-// The owner and group of the old file, where the user may give them; where
-// not (a rename would give the file another owner), or where the name is one
-// of several links, only a rewrite in place keeps the file what it was.
-void ReplacingFile::keep_identity_of_target() {
-  struct stat old;
-  if (::stat(target_.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return;
-  in_place_ = ::fchown(fd_, old.st_uid, old.st_gid) != 0 || old.st_nlink > 1;
-}
-
 ReplacingFile::Failure ReplacingFile::commit() {
-  if (::fsync(fd_) != 0) {
+  if (file_calls.fsync(fd_) != 0) {
     const int error = errno;
     discard();
     return {error, Stage::flush};
@@ -221,19 +516,18 @@ ReplacingFile::Failure ReplacingFile::commit() {
   if (!in_place_) {
     // A file system may report a failed write only when a descriptor is
     // closed; a copy keeps the file open (and locked) for a rewrite in place.
-    const int kept = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
-    const int closed = ::close(fd_) == 0 || errno == EINTR ? 0 : errno;
+    const int kept = file_calls.dup(fd_);
+    const int closed = file_calls.close(fd_) == 0 || errno == EINTR ? 0 : errno;
     fd_ = kept;
     if (closed != 0 || kept < 0) {
       const int error = closed != 0 ? closed : errno;
       discard();
       return {error, Stage::flush};
     }
-    if (::rename(temporary_.c_str(), target_.c_str()) == 0) {
+    if (file_calls.rename(temporary_.c_str(), target_.c_str()) == 0) {
       unregister_temporary(temporary_);
       temporary_.clear();
-      ::close(fd_);
-      fd_ = -1;
+      discard();
       return {sync_directory_of(target_), Stage::rename};
     }
     const int error = errno;
@@ -248,35 +542,33 @@ ReplacingFile::Failure ReplacingFile::commit() {
   return {error, Stage::rename};
 }
 
-// The old text is copied aside first; should writing the new one fail, the
-// old one is put back, and the copy is kept if even that fails.
+// Should writing the new text fail, the old one is put back; the copy is
+// kept if even that fails.
 int ReplacingFile::rewrite_in_place() {
-  std::string backup = backup_for(target_);
-  if (const int error = make_copy(target_, backup)) return error;
-  const int fd = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0) {
-    const int error = errno;
-    ::unlink(backup.c_str());
-    return error;
-  }
-  const int error = copy_contents(fd_, fd);
-  bool restored = error == 0;
-  if (error != 0) {
-    const int old = ::open(backup.c_str(), O_RDONLY | O_CLOEXEC);
-    restored = old >= 0 && copy_contents(old, fd) == 0;
-    if (old >= 0) ::close(old);
-  }
-  ::close(fd);
-  if (restored) ::unlink(backup.c_str());
+  const Descriptor target(file_calls.open(target_.c_str(), O_RDWR | O_CLOEXEC, 0));
+  if (!target) return errno;
+  if (const int error = lock_file(target.get(), LOCK_EX, lock_patience_)) return error;
+  const EndingSignalsHeld held;
+  Backup backup;
+  if (const int error = backup.make(target_, temporary_, target.get())) return error;
+  int error = copy_contents(fd_, target.get());
+  if (error == 0) error = backup.remove();
+  if (error != 0 && backup.put_back(target.get()) == 0) backup.remove();
   return error;
 }
 
+int ReplacingFile::write(std::string_view bytes) {
+  return file_calls.write(fd_, bytes);
+}
+
+// The temporary's name goes first, so that a handler meanwhile finds nothing
+// or removes what is gone already.
 void ReplacingFile::discard() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) file_calls.close(fd_);
   fd_ = -1;
   if (!temporary_.empty()) {
+    file_calls.unlink(temporary_.c_str());
     unregister_temporary(temporary_);
-    ::unlink(temporary_.c_str());
   }
   temporary_.clear();
 }

@@ -8,10 +8,14 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -99,6 +103,69 @@ TEST_F(KeptIdentity, AnOwnerTheWriterCannotGiveIsKeptByARewriteInPlace) {
   EXPECT_EQ(after.st_gid, nobody);
   EXPECT_EQ(after.st_ino, inode);
   EXPECT_EQ(dir_.read_file("PHASE.DAT"), "\"new\"\r\n");
+  EXPECT_EQ(dir_.entries(), Names{"PHASE.DAT"});
+}
+
+// A POSIX ACL as the kernel keeps it in system.posix_acl_access: the owner
+// rw-, the user nobody rw-, the group r--, the mask rw-, others nothing.
+std::string acl_granting_nobody() {
+  struct [[gnu::packed]] Entry {
+    std::uint16_t tag, permissions;
+    std::uint32_t id;
+  };
+  constexpr std::uint32_t version = 2, any = ~0u;
+  const Entry entries[] = {
+      {0x01, 6, any}, {0x02, 6, nobody}, {0x04, 4, any}, {0x10, 6, any}, {0x20, 0, any}};
+  std::string value(reinterpret_cast<const char*>(&version), sizeof version);
+  value.append(reinterpret_cast<const char*>(entries), sizeof entries);
+  return value;
+}
+
+std::string attribute_of(const char* name, const char* attribute) {
+  char value[256];
+  const ssize_t n = ::getxattr(name, attribute, value, sizeof value);
+  return n < 0 ? "<none>" : std::string(value, static_cast<std::size_t>(n));
+}
+
+// Root's save keeps another user's access through the ACL, and an attribute
+// of the user's own; that user can save the file next.
+TEST_F(KeptIdentity, ExtendedAttributesAndTheAclStayWithTheFile) {
+  const std::string acl = acl_granting_nobody();
+  if (::setxattr("PHASE.DAT", "system.posix_acl_access", acl.data(), acl.size(), 0) != 0 ||
+      ::setxattr("PHASE.DAT", "user.note", "kept", 4, 0) != 0)
+    GTEST_SKIP() << "no ACL or user attribute here: " << std::strerror(errno);
+  ASSERT_EQ(stat_of("PHASE.DAT").st_mode & 0777, 0660u);
+  ASSERT_EQ(::chmod(dir_.path().c_str(), 0777), 0);
+  EXPECT_EQ(rewrite("PHASE.DAT", "by root"), 0);
+  EXPECT_EQ(attribute_of("PHASE.DAT", "system.posix_acl_access"), acl);
+  EXPECT_EQ(attribute_of("PHASE.DAT", "user.note"), "kept");
+  EXPECT_EQ(stat_of("PHASE.DAT").st_mode & 0777, 0660u) << "the group's access not widened";
+  EXPECT_EQ(in_child([] {
+              if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) return 99;
+              return rewrite("PHASE.DAT", "by nobody");
+            }),
+            0);
+  EXPECT_EQ(dir_.read_file("PHASE.DAT"), "\"by nobody\"\r\n");
+  EXPECT_EQ(dir_.entries(), Names{"PHASE.DAT"});
+}
+
+// A file the user may write in a folder the user may not: saved in place,
+// the same file; a new file there is still refused.
+TEST_F(KeptIdentity, AWritableFileInAFolderTheUserMayNotWriteIsRewrittenInPlace) {
+  ASSERT_EQ(::chmod("PHASE.DAT", 0666), 0);
+  ASSERT_EQ(::chmod(dir_.path().c_str(), 0555), 0);
+  const ino_t inode = stat_of("PHASE.DAT").st_ino;
+  const auto as_nobody = [](const char* name, const char* text) {
+    return in_child([&] {
+      if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) return 99;
+      return rewrite(name, text);
+    });
+  };
+  EXPECT_EQ(as_nobody("PHASE.DAT", "a longer new text"), 0);
+  EXPECT_EQ(as_nobody("PHASE.DAT", "new"), 0);
+  EXPECT_EQ(dir_.read_file("PHASE.DAT"), "\"new\"\r\n");
+  EXPECT_EQ(stat_of("PHASE.DAT").st_ino, inode);
+  EXPECT_EQ(as_nobody("NEW.DAT", "new"), err::permission_denied);
   EXPECT_EQ(dir_.entries(), Names{"PHASE.DAT"});
 }
 

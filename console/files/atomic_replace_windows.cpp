@@ -10,6 +10,7 @@
 #include <cerrno>
 
 #include "console/files/atomic_replace.h"
+#include "console/files/fd_write.h"
 #include "console/files/paths.h"
 #include "console/files/windows_api.h"
 
@@ -141,6 +142,10 @@ ReplacingFile::Failure ReplacingFile::commit() {
   }
   temporary_.clear();
   return {0, Stage::rename};
+}
+
+int ReplacingFile::write(std::string_view bytes) {
+  return write_fully(fd_, bytes).error;
 }
 
 void ReplacingFile::discard() {

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 
 #include "console/core/types.h"
@@ -18,8 +19,10 @@ int error_of_failure(int error, const std::string& path);
 bool directory_exists(const std::string& path);
 
 // A data file opened for reading (a descriptor); a missing one is told to
-// `events` first. Only a regular file is a data file.
-int open_data_file(const Text& name, FileEvents& events);
+// `events` first. Only a regular file is a data file. A rewrite in place by
+// another run is waited for up to `lock_patience`, so that no half-written
+// file is read.
+int open_data_file(const Text& name, FileEvents& events, std::chrono::milliseconds lock_patience);
 // Reads the next bytes of the file into `block`; 0 at its end.
 std::size_t read_data_block(int fd, char* block, std::size_t size, const Text& name);
 void close_data_file(int fd);

@@ -1,6 +1,7 @@
 // The data files' calls of a POSIX file system.
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include "console/files/atomic_replace.h"
 #include "console/files/data_file_access.h"
 #include "console/files/data_file_hint.h"
+#include "console/files/file_calls.h"
 #include "console/files/paths.h"
 
 namespace console {
@@ -27,32 +29,43 @@ bool directory_exists(const std::string& path) {
 }
 
 // Opens a data file for reading. Only a regular file (or a link to one) is a
-// data file: a FIFO or a device would hang the start or never end.
-int open_data_file(const Text& name, FileEvents& events) {
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+// data file: a FIFO or a device would hang the start or never end. The shared
+// lock keeps a rewrite in place by another run out while the file is read;
+// where such a rewrite was killed midway, its copy of the old text is read.
+int open_data_file(const Text& name, FileEvents& events, std::chrono::milliseconds lock_patience) {
+  const int fd = file_calls.open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
   if (fd < 0) {
     const int error = error_of_failure(errno, name);
     if (error == err::file_not_found) events.data_file_missing(name);
     raise_run_error(error);
   }
   struct stat info;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    raise_run_error(err::path_file_access_error);
+  int error = file_calls.fstat(fd, &info) != 0 ? error_of_failure(errno, name)
+              : !S_ISREG(info.st_mode)         ? err::path_file_access_error
+                                               : 0;
+  if (error == 0) {
+    if (const int locked = lock_file(fd, LOCK_SH, lock_patience))
+      error = error_of_failure(locked, name);
   }
-  return fd;
+  if (error != 0) {
+    file_calls.close(fd);
+    raise_run_error(error);
+  }
+  std::string target = name;
+  follow_links(target);
+  return whole_text_of(target, fd);
 }
 
 std::size_t read_data_block(int fd, char* block, std::size_t size, const Text& name) {
   for (;;) {
-    const ssize_t n = ::read(fd, block, size);
+    const ssize_t n = file_calls.read(fd, block, size);
     if (n >= 0) return static_cast<std::size_t>(n);
     if (errno != EINTR) raise_failure(name);
   }
 }
 
 void close_data_file(int fd) {
-  ::close(fd);
+  file_calls.close(fd);
 }
 
 // The file a name finally stands for: a symbolic link is followed to its end,
@@ -68,12 +81,12 @@ std::string final_target(std::string path) {
 // by renaming).
 mode_t mode_for_rewrite(const std::string& path) {
   struct stat info;
-  if (::stat(path.c_str(), &info) != 0) {
+  if (file_calls.stat(path.c_str(), &info) != 0) {
     if (errno == ENOENT) return new_file_mode();
     raise_failure(path);
   }
   if (!S_ISREG(info.st_mode)) raise_run_error(err::path_file_access_error);
-  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) raise_failure(path);
+  if (file_calls.faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) raise_failure(path);
   return info.st_mode & 0777;
 }
 

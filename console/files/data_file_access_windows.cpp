@@ -52,7 +52,8 @@ bool directory_exists(const std::string& path) {
   return attributes != no_attributes && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-int open_data_file(const Text& name, FileEvents& events) {
+// Windows keeps a file being replaced from readers itself: nothing to wait for.
+int open_data_file(const Text& name, FileEvents& events, std::chrono::milliseconds) {
   const HANDLE file = open_existing(name, GENERIC_READ);
   if (file == INVALID_HANDLE_VALUE) {
     const int error = error_of_failure(last_windows_errno(), name);

@@ -8,13 +8,14 @@
 namespace console {
 namespace {
 
-// The folder a file name is looked up in, as an absolute path ("" when the
-// current directory cannot be named).
+// The folder a file name is looked up in, as an absolute path where the
+// current folder can be named (not where it is deeper than the longest path,
+// or gone): else as the name gives it, "" for the current folder itself.
 std::string absolute_folder_of(const std::string& name) {
   const std::string folder = directory_of(name);
   if (is_absolute(name)) return folder;
   const std::string current = current_folder();
-  if (current.empty()) return "";
+  if (current.empty()) return folder == "." ? "" : folder;
   return folder == "." ? current : path_in(current, folder);
 }
 
@@ -57,8 +58,9 @@ std::string shown_escaped(std::string_view text) {
 std::string missing_file_hint(std::string_view command, const std::string& name,
                               const std::string& folder, const std::string& sample_folder,
                               bool sample_exists) {
-  std::string hint =
-      std::string(command) + ": " + shown_escaped(name) + " not found in " + shown_escaped(folder);
+  const std::string where =
+      folder.empty() ? "the current folder, which could not be named" : shown_escaped(folder);
+  std::string hint = std::string(command) + ": " + shown_escaped(name) + " not found in " + where;
   if (sample_exists) hint += "; a sample is " + shown_escaped(path_in(sample_folder, name));
   return hint + "\n";
 }
@@ -66,7 +68,6 @@ std::string missing_file_hint(std::string_view command, const std::string& name,
 void hint_missing_data_file(std::string_view command, const std::string& missing,
                             const std::string& sample_folder) {
   const std::string folder = absolute_folder_of(missing);
-  if (folder.empty()) return;
   const std::string name = base_name(missing);
   const bool sample_exists = is_regular_file(path_in(sample_folder, name));
   std::fputs(missing_file_hint(command, name, folder, sample_folder, sample_exists).c_str(),

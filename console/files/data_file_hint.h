@@ -13,8 +13,9 @@ namespace console {
 void hint_missing_data_file(std::string_view command, const std::string& missing,
                             const std::string& sample_folder);
 
-// The hint line (with its '\n') for the file `name` missing in `folder`; the
-// sample of that name in `sample_folder` is named only where it exists.
+// The hint line (with its '\n') for the file `name` missing in `folder` (""
+// for a current folder that could not be named); the sample of that name in
+// `sample_folder` is named only where it exists.
 std::string missing_file_hint(std::string_view command, const std::string& name,
                               const std::string& folder, const std::string& sample_folder,
                               bool sample_exists);

@@ -16,7 +16,7 @@
 #include "console/core/run_error.h"
 #include "console/files/atomic_replace.h"
 #include "console/files/data_file_access.h"
-#include "console/files/fd_write.h"
+#include "console/files/data_file_text.h"
 
 namespace console {
 
@@ -40,6 +40,8 @@ int error_of_failure(int error, const std::string& path) {
       return err::permission_denied;
     case EISDIR:
       return err::path_file_access_error;
+    case EWOULDBLOCK:  // locked by another run all the while
+      return err::permission_denied;
     case ENOSPC:
 #ifdef EDQUOT
     case EDQUOT:
@@ -61,12 +63,12 @@ void check_name(const Text& name) {
 // ---- Open files ------------------------------------------------------------
 
 // An input file is read a block at a time, only as far as its fields need: a
-// huge file with a short record costs one block. A byte order mark at the
-// start (some editors write one) is no part of the first field.
+// huge file with a short record costs one block. Its text is code page 437
+// bytes, or UTF-16 with a byte order mark (DataFileText).
 class InputFile {
  public:
-  InputFile(const Text& name, FileEvents& events)
-      : name_(name), fd_(open_data_file(name, events)) {}
+  InputFile(const Text& name, FileEvents& events, std::chrono::milliseconds lock_patience)
+      : name_(name), fd_(open_data_file(name, events, lock_patience)) {}
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
   ~InputFile() { close_data_file(fd_); }
@@ -79,26 +81,25 @@ class InputFile {
  private:
   void read_block() {
     char block[65536];
-    std::string_view bytes(block, read_data_block(fd_, block, sizeof block, name_));
+    const std::string_view bytes(block, read_data_block(fd_, block, sizeof block, name_));
     ended_ = bytes.empty();
-    if (at_start_ && bytes.starts_with(byte_order_mark))
-      bytes.remove_prefix(byte_order_mark.size());
-    at_start_ = false;
-    reader_.append(bytes);
+    decoded_.clear();
+    text_.decode(bytes, decoded_);
+    reader_.append(decoded_);
   }
-
-  static constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
   Text name_;
   int fd_;
-  bool at_start_ = true;
   bool ended_ = false;
+  DataFileText text_;
+  std::string decoded_;  // the block's text, its room kept from block to block
   FieldReader reader_;
 };
 
 class OutputFile : public Channel {
  public:
-  OutputFile(const Text& name, FileEvents& events) : target_(final_target(name)), events_(events) {
+  OutputFile(const Text& name, FileEvents& events, std::chrono::milliseconds lock_patience)
+      : target_(final_target(name)), events_(events), file_(lock_patience) {
     const mode_t mode = mode_for_rewrite(target_);
     if (const int error = file_.create(target_, mode)) raise_failure(error);
   }
@@ -107,9 +108,9 @@ class OutputFile : public Channel {
   int width() const override { return 0; }
 
   void write(const Text& bytes) override {
-    if (const WriteOutcome outcome = write_fully(file_.fd(), bytes); !outcome.ok()) {
+    if (const int error = file_.write(bytes)) {
       file_.discard();
-      raise_failure(outcome.error);
+      raise_failure(error);
     }
     for (char byte : bytes) {
       if (byte == '\r') {
@@ -178,7 +179,8 @@ bool reads_back_as_itself(const Value& value, TargetKind kind) {
   }
 }
 
-DataFiles::DataFiles(FileEvents& events) : events_(events) {}
+DataFiles::DataFiles(FileEvents& events, std::chrono::milliseconds lock_patience)
+    : events_(events), lock_patience_(lock_patience) {}
 
 DataFiles::~DataFiles() = default;
 
@@ -208,13 +210,13 @@ void DataFiles::close_slot(Slot& slot) {
 void DataFiles::open_input(int number, const Text& name) {
   Slot& slot = free_slot(number);
   check_name(name);
-  slot = std::make_unique<OpenFile>(std::in_place_type<InputFile>, name, events_);
+  slot = std::make_unique<OpenFile>(std::in_place_type<InputFile>, name, events_, lock_patience_);
 }
 
 void DataFiles::open_output(int number, const Text& name) {
   Slot& slot = free_slot(number);
   check_name(name);
-  slot = std::make_unique<OpenFile>(std::in_place_type<OutputFile>, name, events_);
+  slot = std::make_unique<OpenFile>(std::in_place_type<OutputFile>, name, events_, lock_patience_);
 }
 
 void DataFiles::read_fields(int number, std::initializer_list<Target> targets) {

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <initializer_list>
 #include <memory>
 
 #include "console/core/channel.h"
 #include "console/core/types.h"
+#include "console/files/atomic_replace.h"
 #include "console/files/file_events.h"
 
 namespace console {
@@ -22,7 +24,10 @@ bool reads_back_as_itself(const Value& value, TargetKind kind);
 
 class DataFiles {
  public:
-  explicit DataFiles(FileEvents& events);
+  // Another run's lock on a file (its rewrite in place) is waited for up to
+  // `lock_patience`, then the file counts as locked ("Permission denied").
+  explicit DataFiles(FileEvents& events,
+                     std::chrono::milliseconds lock_patience = default_lock_patience);
   ~DataFiles();
   DataFiles(const DataFiles&) = delete;
   DataFiles& operator=(const DataFiles&) = delete;
@@ -55,6 +60,7 @@ class DataFiles {
   void close_slot(Slot& slot);
 
   FileEvents& events_;
+  std::chrono::milliseconds lock_patience_;
   std::array<Slot, highest_number + 1> slots_;
 };
 

@@ -5,12 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "console/files/data_files.h"
-#include "console/files/data_files_fixture.h"
+#include "data_files_test_fixture.h"
 #include "tests/support/error_number.h"
 #include "tests/support/proc_stat.h"
 
@@ -71,6 +73,50 @@ TEST_F(SeqFileTest, AHugeFileIsReadOnlyAsFarAsItsFieldsNeed) {
   EXPECT_EQ(counts[5], 16);
   EXPECT_EQ(names[3], "OMNIS ON");
   EXPECT_LT(suite_testing::status_kib(::getpid(), "VmHWM") - peak_before, 8 * 1024);
+}
+
+// A field or a run of blanks that never ends costs one pass over the file and
+// no more memory than the longest field, whatever the file's length.
+TEST_F(SeqFileTest, EndlessFieldsAndBlanksAreReadInOnePassWithLittleMemory) {
+  constexpr std::size_t length = std::size_t{16} << 20;
+  const struct {
+    const char* what;
+    char filler;
+    const char* before;
+    const char* after;
+    int error;
+    std::vector<Real64> values;
+  } cases[] = {
+      {"blanks before a field", ' ', "", "5", 0, {5}},
+      {"line ends before a field", '\n', "", "5", 0, {5}},
+      {"blanks after a field", ' ', "5", ",6", 0, {5, 6}},
+      {"digits without a separator", '7', "", "", err::out_of_string_space, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      std::ofstream file("PHASE.DAT", std::ios::binary);
+      file << c.before;
+      const std::string block(1 << 16, c.filler);
+      for (std::size_t written = 0; written < length; written += block.size()) file << block;
+      file << c.after;
+    }
+    const long peak_before = suite_testing::status_kib(::getpid(), "VmHWM");
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<Real64> values(c.values.size() + (c.error != 0 ? 1 : 0));
+    const int error = suite_testing::error_number_of([&] {
+      files.open_input(1, "PHASE.DAT");
+      for (Real64& value : values) files.read_fields(1, {&value});
+      files.close(1);
+    });
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_LT(suite_testing::status_kib(::getpid(), "VmHWM") - peak_before, 1024);
+    EXPECT_EQ(error, c.error);
+    if (c.error == 0) {
+      EXPECT_EQ(values, c.values);
+    }
+    files.abandon_all();
+  }
 }
 
 // Under wine on this file system such a name reads as missing, and its output is opened

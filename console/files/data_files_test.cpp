@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "console/files/data_files_fixture.h"
+#include "data_files_test_fixture.h"
 #include "tests/support/error_number.h"
 
 namespace console {

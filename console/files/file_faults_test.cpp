@@ -186,7 +186,7 @@ TEST(DataFileFaults, RewriteWithoutPermissionKeepsTheOldFile) {
     mode_t directory_mode;
     mode_t file_mode;
   } cases[] = {
-      {"read-only directory", 0555, 0666},
+      {"read-only file in a read-only directory", 0555, 0444},
       {"read-only file", 0777, 0444},
   };
   for (const auto& c : cases) {

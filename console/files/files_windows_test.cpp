@@ -126,6 +126,21 @@ TEST_F(WindowsFolder, ANameInUtf8IsTheWideName) {
   EXPECT_EQ(value, "\xb0");
 }
 
+// Notepad's "Unicode": UTF-16 little-endian after a byte order mark.
+TEST_F(WindowsFolder, AFileSavedAsUnicodeIsReadAsItsText) {
+  const std::wstring text = L"-7,M\u00dcLLER ON\r\n";
+  std::string bytes = "\xFF\xFE";
+  for (const wchar_t unit : text) bytes += std::string{static_cast<char>(unit), '\0'};
+  write(L"EVTCAST.DAT", bytes);
+  Real64 correction = 0;
+  Text name;
+  files_.open_input(1, "EVTCAST.DAT");
+  files_.read_fields(1, {&correction, &name});
+  files_.close(1);
+  EXPECT_EQ(correction, -7);
+  EXPECT_EQ(name, "M\x9aLLER ON");  // in code page 437
+}
+
 TEST_F(WindowsFolder, BackslashesAndSlashesNameASubfolder) {
   ASSERT_TRUE(::CreateDirectoryW(L"sub", nullptr));
   rewrite("sub\\PHASE.DAT", Real64(1));

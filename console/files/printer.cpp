@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <utility>
@@ -15,6 +16,28 @@
 #include "console/files/printer_file.h"
 
 namespace console {
+
+namespace {
+
+// The print-out under way, as an ending signal finds it: the printer file
+// (-1 for none that can be cut back) and where the print-out began in it.
+// One program prints in a process, so one place serves.
+std::atomic<int> print_out_fd{-1};
+std::atomic<std::int64_t> print_out_start{0};
+
+void mark_print_out(int fd, std::optional<std::int64_t> start) {
+  print_out_fd = -1;
+  if (!start) return;
+  print_out_start = *start;
+  print_out_fd = fd;
+}
+
+}  // namespace
+
+void take_back_print_out_from_signal() {
+  const int fd = print_out_fd;
+  if (fd >= 0) cut_printer_file(fd, print_out_start);
+}
 namespace {
 
 constexpr int printer_width = 80;
@@ -64,6 +87,7 @@ void Printer::end_line() {
 void Printer::end_print_out() {
   if (!printing_) return;
   send_line();
+  mark_print_out(-1, std::nullopt);
   unlock_printer_file(fd_);
   printing_ = false;
   events_.file_committed(printer_file_name);
@@ -78,6 +102,7 @@ void Printer::abandon() {
   line_.clear();
   if (printing_) {
     if (print_out_start_) cut_printer_file(fd_, *print_out_start_);
+    mark_print_out(-1, std::nullopt);
     unlock_printer_file(fd_);
     printing_ = false;
   }
@@ -139,6 +164,7 @@ void Printer::begin_print_out() {
   if (fd_ < 0) fd_ = open_printer_file();
   if (!lock_printer_file(fd_, patience_, watch_)) raise_run_error(err::device_timeout);
   print_out_start_ = printer_file_length(fd_);
+  mark_print_out(fd_, print_out_start_);
   printing_ = true;
 }
 

@@ -72,4 +72,9 @@ class Printer : public Channel {
   bool line_end_waits_ = false;  // a full line that ended with ESC "W"
 };
 
+// Cuts the printer file back to where the print-out under way began, for a
+// process ending on a signal, so that the printer file keeps only whole
+// print-outs there too. Safe in a signal handler.
+void take_back_print_out_from_signal();
+
 }  // namespace console

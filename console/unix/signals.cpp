@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "console/files/atomic_replace.h"
+#include "console/files/printer.h"
 #include "console/files/process_start.h"
 #include "console/unix/terminal_modes.h"
 
@@ -65,10 +66,12 @@ void on_stop(int) {
   errno = saved_errno;
 }
 
-// A save cut short leaves no temporary behind; the old file stays whole.
+// A save cut short leaves no temporary behind, the old file whole; a
+// print-out cut short is taken back.
 void on_ending_signal(int sig) {
   restore_terminal();
   remove_temporaries_from_signal();
+  take_back_print_out_from_signal();
   ::signal(sig, SIG_DFL);
   ::raise(sig);
 }

@@ -2,8 +2,8 @@
 // set flags, wake the key wait, or restore the terminal with async-signal-safe
 // calls: SIGINT is the break key, SIGWINCH a resize, SIGTSTP gives the terminal
 // back and stops, SIGCONT asks for the screen again, and every signal whose
-// default action ends the process restores the terminal and removes the
-// temporary of a save in progress first.
+// default action ends the process restores the terminal, removes the
+// temporary of a save in progress and takes back a print-out cut short first.
 #pragma once
 
 #include <string_view>

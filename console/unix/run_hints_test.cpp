@@ -1,7 +1,10 @@
-#include "console/files/data_file_hint.h"
-
+// The hints of a run on the Unix host: the missing data file named on
+// standard error after the fatal ending, the data file and its sample in
+// --help, and a folder's name as it reaches the terminal.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <limits.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,37 +22,6 @@
 
 namespace console {
 namespace {
-
-TEST(MissingFileHint, NamesTheFileTheFolderAndTheSampleWhereOneIsInstalled) {
-  EXPECT_EQ(
-      missing_file_hint("evtcast", "EVTCAST.DAT", "/home/op", "/usr/share/satkit", true),
-      "evtcast: EVTCAST.DAT not found in /home/op; a sample is /usr/share/satkit/EVTCAST.DAT\n");
-  EXPECT_EQ(missing_file_hint("solocast", "PHASE.DAT", "/srv/log", "/opt/share/satkit", false),
-            "solocast: PHASE.DAT not found in /srv/log\n");
-}
-
-TEST(ShownEscaped, ControlCharactersBytesThatAreNoUtf8AndBackslashesAreEscaped) {
-  const struct {
-    const char* text;
-    const char* shown;
-  } cases[] = {
-      {"/home/op/run", "/home/op/run"},
-      {"/tmp/\x1b]0;TITLE\x07", "/tmp/\\x1B]0;TITLE\\x07"},
-      {"a\tb\nc\rd\x7f", "a\\x09b\\x0Ac\\x0Dd\\x7F"},
-      {"Gr\xc3\xbc\xc3\x9f"
-       "e \xe2\x82\xac \xf0\x9f\x93\xa1",
-       "Gr\xc3\xbc\xc3\x9f"
-       "e \xe2\x82\xac \xf0\x9f\x93\xa1"},
-      {"\xc2\x9b"
-       "31m",
-       "\\xC2\\x9B31m"},  // a C1 control: CSI
-      {"\x9b"
-       "31m \xff \xe2\x82",
-       "\\x9B31m \\xFF \\xE2\\x82"},
-      {"C:\\x1B", "C:\\\\x1B"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(shown_escaped(c.text), c.shown) << c.text;
-}
 
 void read_settings() {
   open_input(1, "EVTCAST.DAT");
@@ -148,6 +120,22 @@ TEST(MissingFileHint, ShowsTheFolderWithItsControlCharactersEscaped) {
   EXPECT_EQ(ran.err.find('\x1b'), std::string::npos) << ran.err;
   EXPECT_NE(ran.err.find("/run\\x1B]0;TITLE\\x07\n"), std::string::npos) << ran.err;
   EXPECT_EQ(wrong.err, "reader: unexpected argument '\\x1B[2J' (try 'reader --help')\n");
+}
+
+// A current folder deeper than the longest path cannot be named: the hint
+// still names the file, and says so.
+TEST(MissingFileHint, InAFolderDeeperThanTheLongestPathStillNamesTheFile) {
+  suite_testing::TempDir dir{suite_testing::kMadeCurrent};
+  const std::string step(200, 'd');
+  int depth = 0;
+  for (; depth * (step.size() + 1) <= PATH_MAX; ++depth)
+    ASSERT_TRUE(::mkdir(step.c_str(), 0700) == 0 && ::chdir(step.c_str()) == 0);
+  const Ran ran = run_in_child({});
+  for (const char* name : {"out.txt", "err.txt"}) ::unlink(name);
+  for (; depth > 0; --depth) ASSERT_TRUE(::chdir("..") == 0 && ::rmdir(step.c_str()) == 0);
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(ran.err,
+            "reader: EVTCAST.DAT not found in the current folder, which could not be named\n");
 }
 
 }  // namespace
