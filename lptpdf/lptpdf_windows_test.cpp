@@ -17,12 +17,11 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdint>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tear_off_test_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/key_scripts.h"
 #include "tests/support/scripted_run.h"
@@ -33,7 +32,6 @@ namespace {
 
 using namespace std::string_literals;
 using namespace std::chrono_literals;
-using suite_testing::ChildProcess;
 using suite_testing::Fd;
 using suite_testing::run_command;
 using suite_testing::RunResult;
@@ -89,49 +87,12 @@ class HeldLock {
   bool held_ = false;
 };
 
-class WindowsLptpdf : public testing::Test {
+class WindowsLptpdf : public TearOffRuns {
  protected:
+  WindowsLptpdf() : TearOffRuns(windows_lptpdf({}), "PRINTER.TXT", ".PRINTER.pdf.") {}
   void SetUp() override {
     if (suite_testing::windows_bin().empty())
       GTEST_SKIP() << "SUITE_WINDOWS_BIN names no Windows build";
-  }
-
-  // A printer file long enough to be caught while it is converted.
-  void write_long_printer_file() {
-    for (int line = 0; printed.size() < (2u << 20); ++line)
-      printed += "MA1:  165          ORBIT #:   " + std::to_string(line) + "\r\n";
-    dir.write_file("PRINTER.TXT", printed);
-  }
-
-  std::unique_ptr<ChildProcess> start_tear_off() {
-    return std::make_unique<ChildProcess>(windows_lptpdf({"--tear-off"}), dir.path(),
-                                          suite_testing::environment_with({}), [] {
-                                            const int null = ::open("/dev/null", O_WRONLY);
-                                            ::dup2(null, STDOUT_FILENO);
-                                          });
-  }
-
-  // Waits until the run converts (its PDF's temporary is there); false when
-  // it ended first.
-  bool wait_converting(ChildProcess& run) {
-    const auto deadline = std::chrono::steady_clock::now() + 2s;
-    while (!converting() && !run.try_reap() && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(1ms);
-    return converting() && !run.ended();
-  }
-
-  bool converting() const {
-    for (const std::string& name : dir.entries())
-      if (name.starts_with(".PRINTER.pdf.")) return true;
-    return false;
-  }
-
-  static int wait_end(ChildProcess& run) {
-    const auto deadline = std::chrono::steady_clock::now() + 2s;
-    while (!run.try_reap() && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(1ms);
-    EXPECT_TRUE(run.ended());
-    return run.status();
   }
 
   // The folder once wine has closed an ended run's files.
@@ -141,9 +102,6 @@ class WindowsLptpdf : public testing::Test {
       std::this_thread::sleep_for(5ms);
     return dir.entries();
   }
-
-  TempDir dir;
-  std::string printed;
 };
 
 // Double width, a form feed, a page's 66 lines, code page 437's box drawing:
@@ -251,7 +209,7 @@ TEST_F(WindowsLptpdf, RefusesWhatIsNotItsToTake) {
 // next PDF, the changed file is kept whole and no PDF is left.
 TEST_F(WindowsLptpdf, WhatChangesDuringATearOffIsKept) {
   write_long_printer_file();
-  const auto printing = start_tear_off();
+  const auto printing = start();
   ASSERT_TRUE(wait_converting(*printing)) << "the tear-off ended too soon";
   const std::string late = "LATE PRINT-OUT\r\n";
   {
@@ -266,7 +224,7 @@ TEST_F(WindowsLptpdf, WhatChangesDuringATearOffIsKept) {
 
   std::filesystem::remove(dir.file("PRINTER.pdf"));
   dir.write_file("PRINTER.TXT", printed);
-  const auto changing = start_tear_off();
+  const auto changing = start();
   ASSERT_TRUE(wait_converting(*changing)) << "the tear-off ended too soon";
   {
     const HeldLock printer(dir, kPrinterLockByte);
@@ -287,7 +245,7 @@ TEST_F(WindowsLptpdf, AnEndedTearOffLeavesNothingBehind) {
   write_long_printer_file();
   for (const auto& [sig, status] : {std::pair{SIGINT, 130}, std::pair{SIGKILL, 128 + SIGKILL}}) {
     SCOPED_TRACE(sig);
-    const auto run = start_tear_off();
+    const auto run = start();
     ASSERT_TRUE(wait_converting(*run)) << "the tear-off ended too soon";
     const HeldLock printer(dir, kPrinterLockByte);  // so the run cannot end by itself
     ASSERT_TRUE(printer.held());
