@@ -1,5 +1,5 @@
-// lptpdf: the printer file LPT1 turned into PDF pages, laid out as the
-// dot-matrix printer would have printed it.
+// lptpdf: the printer file (LPT1, PRINTER.TXT on Windows) turned into PDF
+// pages, laid out as the dot-matrix printer would have printed it.
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -130,9 +130,9 @@ struct Input {
   }
 };
 
-// Only the printer file is emptied: a file named as the printer file, or one
-// a name links to that is. A data file, or any other file, is never taken for
-// it.
+// Only the printer file is emptied: a file of the printer file's name, or the
+// end of a link of that name. A data file, or any other file, is never taken
+// for it.
 bool is_printer_file(const std::string& input) {
   std::string target = input;
   return lptpdf::is_printer_file_name(console::base_name(input)) ||
@@ -272,8 +272,9 @@ struct Output {
   bool standard() const { return name == kStandardStream; }
 };
 
-// Refused before anything is written: the input itself, and a device or FIFO
-// (renaming a file over it would put a regular file in its place).
+// Refused before anything is written: the input itself (the open input is the
+// file the output's name stands for), and a device or FIFO (renaming a file
+// over it would put a regular file in its place).
 void check_output(const Output& out, const Input& in) {
   std::error_code error;
   if (!std::filesystem::exists(as_path(out.target), error)) return;
@@ -470,40 +471,45 @@ int convert(const Options& options) {
   return console::status_after_writing("lptpdf");
 }
 
-// The help, with the names the printer file, its PDFs and the manual page
-// have on this host.
+// The help; the names in braces are this host's.
+constexpr const char* kUsage = R"(Usage: lptpdf [--tear-off] [--paper a4|letter] [-o OUTPUT] [INPUT]
+Turns the printer file of the satkit programs into PDF pages, laid out as a
+dot-matrix printer prints it: 80 columns, 66 lines a page, double width where
+the file switches it on.
+
+  INPUT           the printer file, a regular file (default {printer};
+                  - reads standard input)
+  -o OUTPUT       the PDF to write (default INPUT.pdf beside INPUT, as
+                  {pdf} for {printer} and for standard input;
+                  - writes standard output)
+  --paper SIZE    a4 (default) or letter
+  --tear-off      once the PDF is complete, remove what it holds from the
+                  printer file {printer}, so the next PDF starts with the
+                  next print-out; without -o it never replaces an earlier PDF
+                  ({next}, ...) and shows the name it wrote
+  --help          show this help and end
+  --version       show the version and end
+
+Exit status: 0 done, 1 the input or the output failed, 2 a wrong command line.
+See the manual page: {manual}
+)";
+
+// The help with the names the printer file, its PDFs and the manual page have
+// on this host.
 std::string usage() {
-  const std::string printer = console::printer_file_name;
-  const std::string pdf = lptpdf::pdf_name_for(printer);
-  return "Usage: lptpdf [--tear-off] [--paper a4|letter] [-o OUTPUT] [INPUT]\n"
-         "Turns the printer file of the satkit programs into PDF pages, laid out as a\n"
-         "dot-matrix printer prints it: 80 columns, 66 lines a page, double width where\n"
-         "the file switches it on.\n"
-         "\n"
-         "  INPUT           the printer file, a regular file (default " +
-         printer +
-         ";\n"
-         "                  - reads standard input)\n"
-         "  -o OUTPUT       the PDF to write (default INPUT.pdf beside INPUT, as\n"
-         "                  " +
-         pdf + " for " + printer +
-         " and for standard input;\n"
-         "                  - writes standard output)\n"
-         "  --paper SIZE    a4 (default) or letter\n"
-         "  --tear-off      once the PDF is complete, remove what it holds from the\n"
-         "                  printer file " +
-         printer +
-         ", so the next PDF starts with the\n"
-         "                  next print-out; without -o it never replaces an earlier PDF\n"
-         "                  (" +
-         numbered_name(pdf, 2) +
-         ", ...) and shows the name it wrote\n"
-         "  --help          show this help and end\n"
-         "  --version       show the version and end\n"
-         "\n"
-         "Exit status: 0 done, 1 the input or the output failed, 2 a wrong command line.\n"
-         "See the manual page: " +
-         lptpdf::manual_page + "\n";
+  const std::string pdf = lptpdf::pdf_name_for(console::printer_file_name);
+  const std::pair<std::string_view, std::string> names[] = {
+      {"{printer}", console::printer_file_name},
+      {"{pdf}", pdf},
+      {"{next}", numbered_name(pdf, 2)},
+      {"{manual}", lptpdf::manual_page},
+  };
+  std::string text = kUsage;
+  for (const auto& [mark, name] : names) {
+    for (std::size_t at; (at = text.find(mark)) != std::string::npos;)
+      text.replace(at, mark.size(), name);
+  }
+  return text;
 }
 
 }  // namespace
