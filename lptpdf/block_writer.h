@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/files/fd_write.h"
+#include "console/io/fd_write.h"
 
 namespace lptpdf {
 

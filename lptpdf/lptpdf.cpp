@@ -17,9 +17,9 @@
 
 #include "console/files/atomic_replace.h"
 #include "console/files/data_file_hint.h"
-#include "console/files/fd_write.h"
 #include "console/files/paths.h"
 #include "console/files/printer_file.h"
+#include "console/io/fd_write.h"
 #include "lptpdf/content_digest.h"
 #include "lptpdf/file_access.h"
 #include "lptpdf/pdf_pages.h"

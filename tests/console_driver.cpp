@@ -157,6 +157,16 @@ void print_forever() {
   for (long n = 1;; ++n) say("line " + std::to_string(n));
 }
 
+// After a key, far more rows than a terminal's buffers hold, then a
+// question: a terminal left unread makes the rows wait.
+void flood_then_answer() {
+  console::clear_screen();
+  say("Ready");
+  console::wait_key();
+  for (int n = 1; n <= 20000; ++n) say("line " + std::to_string(n));
+  answer();
+}
+
 struct Scenario {
   std::string_view name;
   void (*body)();
@@ -173,6 +183,7 @@ constexpr Scenario scenarios[] = {
     {"error", labelled_error},
     {"error-unlabelled", unlabelled_error},
     {"break", print_forever},
+    {"flood", flood_then_answer},
     {"print-out-sigterm", print_out_cut_by_sigterm},
 };
 

@@ -128,6 +128,22 @@ INSTANTIATE_TEST_SUITE_P(
                       BreakRequest{"Sigint", [](PtySession& term) { term.signal(SIGINT); }}),
     [](const ::testing::TestParamInfo<BreakRequest>& info) { return info.param.name; });
 
+// Keys typed while the program waits to write are read meanwhile (a Ctrl-C
+// among them would be the break) and kept: the answer typed during the stall
+// is the one the question gets once the terminal takes the rows again.
+TEST(StalledTerminal, KeysTypedWhileItsOutputWaitsAreKept) {
+  TempDir dir;
+  PtySession term(driver_command("flood", dir.file("dump")), dir.path());
+  ASSERT_TRUE(term.wait_for_text("Ready")) << term.screen_dump();
+  term.send(" ");
+  ASSERT_TRUE(asleep_unread(term)) << term.screen_dump();
+  term.send("typed ahead\r");
+  ASSERT_TRUE(asleep_unread(term)) << "the keys woke the wait; it sleeps again, still unread";
+  ASSERT_TRUE(term.wait_for_text("[typed ahead]", 10s)) << term.screen_dump();
+  EXPECT_EQ(dir.read_file("dump"), "typed ahead");
+  EXPECT_EQ(term.wait_exit(), 0);
+}
+
 // A printer that takes nothing (a spooler's FIFO, already full) gives way to
 // the break at once instead of ending in a device timeout.
 TEST(StalledPrinter, GivesWayToTheBreak) {

@@ -29,7 +29,7 @@ namespace {
 
 class BrowserHost final : public Host {
  public:
-  bool screen_is_terminal() const override { return true; }
+  ScreenKind screen_kind() const override { return ScreenKind::terminal; }
 
   void write_screen(std::string_view bytes) override {
     satkit_write_screen(bytes.data(), static_cast<int>(bytes.size()));
@@ -40,11 +40,11 @@ class BrowserHost final : public Host {
 
   bool keys_are_scripted() const override { return false; }
 
-  KeyRead read_keys(std::string& bytes) override {
+  KeyRead read_keys() override {
     char chunk[64];
     const int count = satkit_take_keys(chunk, sizeof chunk);
     if (count == 0) return KeyRead::none;
-    bytes.append(chunk, static_cast<std::size_t>(count));
+    inbox_->arrived({chunk, static_cast<std::size_t>(count)});
     return KeyRead::bytes;
   }
 
@@ -68,6 +68,11 @@ class BrowserHost final : public Host {
   std::int64_t now_ms() override { return static_cast<std::int64_t>(emscripten_get_now()); }
 
   void file_committed(const std::string& name) override { satkit_file_committed(name.c_str()); }
+
+  void begin(KeyInbox& keys) override { inbox_ = &keys; }
+
+ private:
+  KeyInbox* inbox_ = nullptr;
 };
 
 }  // namespace

@@ -10,9 +10,9 @@
 #include <cerrno>
 
 #include "console/files/atomic_replace.h"
-#include "console/files/fd_write.h"
 #include "console/files/paths.h"
 #include "console/files/windows_api.h"
+#include "console/io/fd_write.h"
 
 namespace console {
 namespace {

@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "console/files/fd_write.h"
+#include "console/io/fd_write.h"
 
 namespace console {
 

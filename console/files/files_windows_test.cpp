@@ -15,9 +15,9 @@
 #include "console/files/data_file_access.h"
 #include "console/files/data_file_hint.h"
 #include "console/files/data_files.h"
-#include "console/files/fd_write.h"
 #include "console/files/printer.h"
 #include "console/files/windows_api.h"
+#include "console/io/fd_write.h"
 #include "tests/support/error_number.h"
 
 namespace console {

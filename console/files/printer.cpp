@@ -12,8 +12,8 @@
 #include <utility>
 
 #include "console/core/run_error.h"
-#include "console/files/fd_write.h"
 #include "console/files/printer_file.h"
+#include "console/io/fd_write.h"
 
 namespace console {
 

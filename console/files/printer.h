@@ -13,8 +13,8 @@
 #include <optional>
 
 #include "console/core/channel.h"
-#include "console/files/fd_write.h"
 #include "console/files/file_events.h"
+#include "console/io/fd_write.h"
 
 namespace console {
 

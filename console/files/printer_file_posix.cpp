@@ -7,9 +7,9 @@
 #include <cerrno>
 
 #include "console/core/run_error.h"
-#include "console/files/fd_wait.h"
-#include "console/files/fd_write.h"
 #include "console/files/printer_file.h"
+#include "console/io/fd_wait.h"
+#include "console/io/fd_write.h"
 
 namespace console {
 

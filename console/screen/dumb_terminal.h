@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/screen/drawing.h"
 #include "console/screen/output_buffer.h"
 #include "console/screen/screen.h"
 
@@ -25,16 +26,17 @@ namespace console {
 // Whether a terminal named `term` (the value of TERM) cannot move the cursor.
 bool is_dumb_terminal(std::string_view term);
 
-class DumbTerminalView : public ScreenSink {
+class DumbTerminalView final : public Drawing {
  public:
   DumbTerminalView(const ScreenModel& model, OutputBuffer& out);
 
   // Takes the terminal's cursor to the model's, as after an erase (before
   // waiting for keys).
-  void sync_cursor();
+  void sync_cursor() override;
   // What leaves the terminal for the shell: the cursor at the start of a
   // fresh line.
-  std::string ending_sequence() const;
+  std::string ending_sequence() const override;
+  LineEditor::Echo answer_echo() const override { return LineEditor::Echo::as_typed; }
 
   void glyph(int row, int col, unsigned char byte) override;
   void next_row(bool scrolled) override;

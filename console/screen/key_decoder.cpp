@@ -2,7 +2,6 @@
 
 #include <array>
 #include <charconv>
-#include <stdexcept>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -209,7 +208,8 @@ bool opens_string(unsigned char byte) {
 
 }  // namespace
 
-KeyDecoder::KeyDecoder(bool newline_is_enter) : newline_is_enter_(newline_is_enter) {}
+KeyDecoder::KeyDecoder(KeyEvents& out, bool newline_is_enter)
+    : out_(out), newline_is_enter_(newline_is_enter) {}
 
 void KeyDecoder::feed(unsigned char byte, std::int64_t now_ms) {
   tick(now_ms);  // a byte after the deadline does not continue what was waiting
@@ -247,13 +247,6 @@ std::optional<std::int64_t> KeyDecoder::deadline() const {
 
 void KeyDecoder::finish() {
   if (pending()) expire();
-}
-
-KeyEvent KeyDecoder::pop() {
-  if (events_.empty()) throw std::logic_error("KeyDecoder::pop without an event");
-  KeyEvent event = std::move(events_.front());
-  events_.pop_front();
-  return event;
 }
 
 // What waited resolves: a lone ESC is the Esc key, a stalled sequence or
@@ -403,11 +396,11 @@ void KeyDecoder::continue_utf8(unsigned char byte) {
 }
 
 void KeyDecoder::push_key(Key key) {
-  events_.push_back(KeyEvent{KeyEvent::Kind::key, key});
+  out_.push_back(KeyEvent{KeyEvent::Kind::key, key});
 }
 
 void KeyDecoder::push(KeyEvent::Kind kind) {
-  events_.push_back(KeyEvent{kind, Key()});
+  out_.push_back(KeyEvent{kind, Key()});
 }
 
 }  // namespace console

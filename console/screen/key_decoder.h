@@ -1,6 +1,8 @@
 // The key decoder: bytes from a terminal or a script in, the suite's keys out.
-// It has no file descriptor and no clock of its own: the caller feeds bytes
-// with the time they arrived and ticks it when the deadline passes. Bytes that
+// It has no file descriptor, no clock and no queue of its own: the caller
+// feeds bytes with the time they arrived, ticks it when the deadline passes,
+// and reads the keys from its own queue, where the decoder adds each one as
+// it completes. Bytes that
 // arrive together after an ESC are one sequence: a key of ours, or consumed
 // whole and ignored (Alt keys, unknown sequences, the strings a terminal sends
 // in answer to a query).
@@ -24,10 +26,13 @@ struct KeyEvent {
   Key key;
 };
 
+using KeyEvents = std::deque<KeyEvent>;
+
 class KeyDecoder {
  public:
-  // Scripted input: LF and CR LF count as one Enter, as CR does.
-  explicit KeyDecoder(bool newline_is_enter = false);
+  // Each key goes to the back of `out`. Scripted input: LF and CR LF count
+  // as one Enter, as CR does.
+  explicit KeyDecoder(KeyEvents& out, bool newline_is_enter = false);
   void feed(unsigned char byte, std::int64_t now_ms);
   // Resolves what the deadline was waiting for (a lone ESC becomes Esc).
   void tick(std::int64_t now_ms);
@@ -35,9 +40,6 @@ class KeyDecoder {
   std::optional<std::int64_t> deadline() const;
   // The input has ended: whatever is pending is resolved at once.
   void finish();
-  bool has_event() const { return !events_.empty(); }
-  // The oldest event; only when has_event().
-  KeyEvent pop();
 
  private:
   enum class State {
@@ -61,6 +63,7 @@ class KeyDecoder {
   void push_key(Key key);
   void push(KeyEvent::Kind kind);
 
+  KeyEvents& out_;
   bool newline_is_enter_;
   State state_ = State::ground;
   bool after_cr_ = false;  // the last byte was a CR that gave Enter in scripted input
@@ -72,7 +75,6 @@ class KeyDecoder {
   int continuations_left_ = 0;
   unsigned char next_low_ = 0x80;  // the range the next continuation byte must lie in
   unsigned char next_high_ = 0xBF;
-  std::deque<KeyEvent> events_;
 };
 
 }  // namespace console

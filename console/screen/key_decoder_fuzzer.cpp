@@ -36,8 +36,9 @@ void check_event(const console::KeyEvent& event, bool newline_is_enter) {
   if (byte == 0x7F || byte == 0x03 || (newline_is_enter && byte == '\n')) std::abort();
 }
 
-void drain(console::KeyDecoder& decoder, bool newline_is_enter) {
-  while (decoder.has_event()) check_event(decoder.pop(), newline_is_enter);
+void drain(console::KeyEvents& events, bool newline_is_enter) {
+  for (const console::KeyEvent& event : events) check_event(event, newline_is_enter);
+  events.clear();
 }
 
 }  // namespace
@@ -47,7 +48,8 @@ void drain(console::KeyDecoder& decoder, bool newline_is_enter) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const bool newline_is_enter = data[0] & 1;
-  console::KeyDecoder decoder(newline_is_enter);
+  console::KeyEvents events;
+  console::KeyDecoder decoder(events, newline_is_enter);
   std::int64_t now = 0;
   for (std::size_t i = 1; i + 1 < size; i += 2) {
     const std::uint8_t gap = data[i];
@@ -62,10 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         deadline && (*deadline <= now || *deadline > now + 30)) {
       std::abort();
     }
-    drain(decoder, newline_is_enter);
+    drain(events, newline_is_enter);
   }
   decoder.finish();
   if (decoder.deadline()) std::abort();
-  drain(decoder, newline_is_enter);
+  drain(events, newline_is_enter);
   return 0;
 }

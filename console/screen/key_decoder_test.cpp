@@ -63,21 +63,22 @@ std::string name_of(const KeyEvent& event) {
   return event.key.extended() ? extended_name(event.key) : byte_name(event.key.code());
 }
 
-std::string drain(KeyDecoder& decoder) {
+std::string names_of(const KeyEvents& events) {
   std::string words;
-  while (decoder.has_event()) {
+  for (const KeyEvent& event : events) {
     if (!words.empty()) words += ' ';
-    words += name_of(decoder.pop());
+    words += name_of(event);
   }
   return words;
 }
 
 // All bytes at one instant, then the end of input.
 std::string decode(const std::string& bytes, bool newline_is_enter = false) {
-  KeyDecoder decoder(newline_is_enter);
+  KeyEvents events;
+  KeyDecoder decoder(events, newline_is_enter);
   for (unsigned char byte : bytes) decoder.feed(byte, 0);
   decoder.finish();
-  return drain(decoder);
+  return names_of(events);
 }
 
 // Bytes with the time each arrives; a step without bytes is a tick. No finish:
@@ -88,12 +89,13 @@ struct Step {
 };
 
 std::string decode_timed(const std::vector<Step>& steps) {
-  KeyDecoder decoder;
+  KeyEvents events;
+  KeyDecoder decoder(events);
   for (const Step& step : steps) {
     if (step.bytes.empty()) decoder.tick(step.at_ms);
     for (unsigned char byte : step.bytes) decoder.feed(byte, step.at_ms);
   }
-  return drain(decoder);
+  return names_of(events);
 }
 
 struct Case {
@@ -286,7 +288,8 @@ TEST(KeyTiming, LoneEscAndStalledSequencesResolveAtTheDeadline) {
 }
 
 TEST(KeyTiming, DeadlineIsSetOnlyWhileSomethingWaits) {
-  KeyDecoder decoder;
+  KeyEvents events;
+  KeyDecoder decoder(events);
   EXPECT_FALSE(decoder.deadline());
   decoder.feed('a', 100);
   EXPECT_FALSE(decoder.deadline());
@@ -300,7 +303,7 @@ TEST(KeyTiming, DeadlineIsSetOnlyWhileSomethingWaits) {
   EXPECT_EQ(decoder.deadline(), 230);
   decoder.finish();
   EXPECT_FALSE(decoder.deadline());
-  EXPECT_EQ(drain(decoder), "a Up Refused");
+  EXPECT_EQ(names_of(events), "a Up Refused");
 }
 
 TEST(KeyTiming, EndOfInputResolvesWhatWaits) {

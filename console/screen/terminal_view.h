@@ -23,6 +23,7 @@
 
 #include <string>
 
+#include "console/screen/drawing.h"
 #include "console/screen/output_buffer.h"
 #include "console/screen/screen.h"
 
@@ -31,21 +32,19 @@ namespace console {
 // "80 x 24": the smallest window the console draws in, as messages name it.
 std::string minimum_window_text();
 
-class TerminalView : public ScreenSink {
+class TerminalView final : public Drawing {
  public:
   static constexpr int min_rows = 24;
   static constexpr int min_cols = 80;
 
   TerminalView(const ScreenModel& model, OutputBuffer& out);
 
-  // The window's size, at the start and after every change.
-  void set_size(int rows, int cols);
-  // Puts the terminal's cursor where the model's is (before waiting for keys).
-  void sync_cursor();
-  // What leaves the terminal as it was found, the cursor on the row after the
-  // last one written.
-  std::string ending_sequence() const;
-  bool drawing() const { return large_enough_; }
+  void set_size(int rows, int cols) override;
+  bool fits_window() const override { return large_enough_; }
+  void sync_cursor() override;
+  // The cursor goes on the row after the last one written.
+  std::string ending_sequence() const override;
+  LineEditor::Echo answer_echo() const override { return LineEditor::Echo::live; }
 
   void glyph(int row, int col, unsigned char byte) override;
   void next_row(bool scrolled) override;

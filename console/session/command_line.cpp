@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "console/files/data_file_hint.h"
-#include "console/files/fd_write.h"
 #include "console/files/paths.h"
+#include "console/io/fd_write.h"
 #include "console/screen/terminal_view.h"
 #include "console/session/console.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/files/fd_write.h"
 #include "console/files/file_events.h"
+#include "console/io/fd_write.h"
 
 namespace console {
 
@@ -20,8 +20,27 @@ struct WindowSize {
   int cols = 0;
 };
 
+// What the host's screen is, for the whole run.
+enum class ScreenKind {
+  terminal,       // a terminal that moves the cursor
+  dumb_terminal,  // a terminal that cannot (TERM=dumb): drawn as lines
+  transcript,     // a pipe or a file: the screen's text as a stream
+};
+
 // What reading key bytes found.
 enum class KeyRead { bytes, none, ended };
+
+// Where a host puts the key bytes it reads: the session's one key queue, which
+// decodes them as they come.
+class KeyInbox {
+ public:
+  virtual void arrived(std::string_view bytes) = 0;
+  // Whether the break (Ctrl-C) is among the keys waiting.
+  virtual bool break_waiting() const = 0;
+
+ protected:
+  ~KeyInbox() = default;
+};
 
 // Why a wait for keys returned.
 enum class WakeReason { keys, timeout, event };
@@ -40,20 +59,20 @@ class Host : public FileEvents {
   virtual ~Host() = default;
 
   // ---- Output sink
-  // True when the screen is drawn on a terminal; false for a transcript stream.
-  virtual bool screen_is_terminal() const = 0;
-  // False for a terminal that cannot move the cursor (TERM=dumb): it is drawn
-  // as lines, the answer echoed as typed.
-  virtual bool screen_moves_cursor() const { return true; }
+  virtual ScreenKind screen_kind() const = 0;
   // Carries screen bytes to the host; a failed write ends the program.
   virtual void write_screen(std::string_view bytes) = 0;
   virtual WindowSize window_size() = 0;
+  // The terminal has taken nothing for a while (a stalled link): a question
+  // written there now would not be seen, so the ending asks for no key.
+  virtual bool screen_stalled() const { return false; }
 
   // ---- Key source
   // Scripted keys end: a program that needs a key after them ends with error 62.
   virtual bool keys_are_scripted() const = 0;
-  // Appends a bounded chunk of the key bytes available now, without blocking.
-  virtual KeyRead read_keys(std::string& bytes) = 0;
+  // Puts a bounded chunk of the key bytes available now into the keys given
+  // to begin(), without blocking.
+  virtual KeyRead read_keys() = 0;
   // Blocks until key bytes are available, an event is pending, or timeout_ms
   // passes (-1: no limit). Nothing spins while it waits.
   virtual WakeReason wait_for_keys(int timeout_ms) = 0;
@@ -71,7 +90,9 @@ class Host : public FileEvents {
   // cannot go through the session (a signal that kills the process).
   virtual void set_restore_sequence(std::string_view /*bytes*/) {}
   // Takes the host over for the program, and gives it back exactly as found.
-  virtual void begin() {}
+  // Key bytes the host reads until end() go to `keys`, also those it reads
+  // while a write waits.
+  virtual void begin(KeyInbox& keys) = 0;
   // The ending starts: its writes need not wait long for a screen that takes
   // nothing.
   virtual void begin_ending() {}

@@ -1,27 +1,24 @@
 #include "console/session/key_source.h"
 
 #include <algorithm>
-#include <string>
+#include <utility>
 
 namespace console {
 
-KeySource::KeySource(Host& host) : host_(host), decoder_(host.keys_are_scripted()) {}
+KeySource::KeySource(Host& host) : host_(host), decoder_(queue_, host.keys_are_scripted()) {}
 
-bool KeySource::read_chunk() {
-  std::string bytes;
-  const KeyRead read = host_.read_keys(bytes);
+void KeySource::arrived(std::string_view bytes) {
   const std::int64_t now = host_.now_ms();
   for (const char byte : bytes) decoder_.feed(static_cast<unsigned char>(byte), now);
+}
+
+bool KeySource::read_chunk() {
+  const KeyRead read = host_.read_keys();
   if (read == KeyRead::ended) {
     ended_ = true;
     decoder_.finish();
   }
-  collect();
   return read != KeyRead::none;
-}
-
-void KeySource::collect() {
-  while (decoder_.has_event()) queue_.push_back(decoder_.pop());
 }
 
 KeyEvent KeySource::next_key() {
@@ -34,7 +31,6 @@ KeyEvent KeySource::next_key() {
 void KeySource::resolve_expired_sequence() {
   const auto deadline = decoder_.deadline();
   if (deadline && host_.now_ms() >= *deadline) decoder_.tick(host_.now_ms());
-  collect();
 }
 
 void KeySource::take_waiting() {

@@ -1,16 +1,18 @@
-// The source of keys: bytes from the host, decoded by the KeyDecoder and queued. Only a few keys
-// are taken ahead of the program, so a long script never piles up in memory.
+// The source of keys: the one queue between the host's key bytes and the
+// session. The host puts bytes in as it reads them (also while a write waits);
+// the KeyDecoder turns them into keys in the queue at once. Only a few keys are
+// taken ahead of the program, so a long script never piles up in memory.
 #pragma once
 
 #include <cstddef>
-#include <deque>
+#include <string_view>
 
 #include "console/screen/key_decoder.h"
 #include "console/session/host.h"
 
 namespace console {
 
-class KeySource {
+class KeySource final : public KeyInbox {
  public:
   explicit KeySource(Host& host);
 
@@ -22,26 +24,28 @@ class KeySource {
   void wait_for_more();
   bool has_key() const { return !queue_.empty(); }
   KeyEvent next_key();
-  // Whether a break is among the keys waiting (Ctrl-C typed ahead).
-  bool break_waiting() const;
   // The input has ended and every key of it has been taken.
   bool exhausted() const { return ended_ && queue_.empty(); }
   // Empties the keyboard queue: keys typed so far do not count.
   void discard_waiting();
 
+  // KeyInbox: what the host reads.
+  void arrived(std::string_view bytes) override;
+  // Ctrl-C typed ahead.
+  bool break_waiting() const override;
+
  private:
   static constexpr std::size_t keys_taken_ahead = 16;
 
-  // Feeds one chunk of the waiting bytes to the decoder; false when none was there.
+  // Has the host read one chunk of the waiting bytes; false when none was there.
   bool read_chunk();
   void resolve_expired_sequence();
   int decoder_timeout_ms();
-  void collect();
 
   Host& host_;
   bool ended_ = false;
+  KeyEvents queue_;
   KeyDecoder decoder_;
-  std::deque<KeyEvent> queue_;
 };
 
 }  // namespace console

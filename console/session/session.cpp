@@ -9,7 +9,10 @@
 
 #include "console/core/answer.h"
 #include "console/files/data_files.h"
-#include "console/files/fd_write.h"
+#include "console/io/fd_write.h"
+#include "console/screen/dumb_terminal.h"
+#include "console/screen/terminal_view.h"
+#include "console/screen/transcript.h"
 #include "console/session/program.h"
 
 namespace console {
@@ -29,6 +32,18 @@ bool saved_as_typed(const AnswerResult& result, const std::vector<TargetKind>& k
   return true;
 }
 
+std::unique_ptr<Drawing> drawing_for(ScreenKind kind, const ScreenModel& model, OutputBuffer& out) {
+  switch (kind) {
+    case ScreenKind::terminal:
+      return std::make_unique<TerminalView>(model, out);
+    case ScreenKind::dumb_terminal:
+      return std::make_unique<DumbTerminalView>(model, out);
+    case ScreenKind::transcript:
+      break;
+  }
+  return std::make_unique<Transcript>(out);
+}
+
 std::string hex4(unsigned value) {
   char text[8];
   std::snprintf(text, sizeof text, "%04X", value & 0xFFFFu);
@@ -41,23 +56,14 @@ Session::Session(Host& host, const Program& program)
     : host_(host),
       program_(program),
       out_([this](std::string_view bytes) { host_.write_screen(bytes); }),
+      drawing_(drawing_for(host.screen_kind(), model_, out_)),
       keys_(host) {
-  if (host.screen_is_terminal() && !host.screen_moves_cursor()) {
-    dumb_view_.emplace(model_, out_);
-    model_.set_sink(&*dumb_view_);
-  } else if (host.screen_is_terminal()) {
-    view_.emplace(model_, out_);
-    model_.set_sink(&*view_);
-  } else {
-    transcript_.emplace(out_);
-    model_.set_sink(&*transcript_);
-  }
+  model_.set_sink(drawing_.get());
 }
 
 void Session::start() {
-  if (!view_) return;
-  const WindowSize size = host_.window_size();
-  view_->set_size(size.rows, size.cols);
+  host_.begin(keys_);
+  fit_to_window();
   flush();
 }
 
@@ -109,10 +115,15 @@ void Session::input_values(const Text& prompt, bool question_mark,
   }
 }
 
+void Session::fit_to_window() {
+  const WindowSize size = host_.window_size();
+  drawing_->set_size(size.rows, size.cols);
+}
+
 // Nothing goes on while the window is too small to show it: a user must not
 // answer a question that the window hides.
 void Session::wait_until_window_fits() {
-  while (view_ && !view_->drawing() && !ending_) {
+  while (!drawing_->fits_window() && !ending_) {
     printer_.end_print_out();
     out_.flush();
     keys_.wait_for_more();
@@ -123,17 +134,9 @@ void Session::wait_until_window_fits() {
 
 void Session::flush() {
   wait_until_window_fits();
-  if (view_) view_->sync_cursor();
-  if (dumb_view_) dumb_view_->sync_cursor();
-  if (host_.screen_is_terminal()) host_.set_restore_sequence(terminal_ending());
+  drawing_->sync_cursor();
+  host_.set_restore_sequence(drawing_->ending_sequence());
   out_.flush();
-}
-
-// What leaves the terminal as it was found, the cursor below what was written.
-std::string Session::terminal_ending() const {
-  if (view_) return view_->ending_sequence();
-  if (dumb_view_) return dumb_view_->ending_sequence();
-  return {};
 }
 
 void Session::look_at_host_events() {
@@ -145,10 +148,7 @@ void Session::look_at_host_events() {
 HostEvents Session::follow_host_events() {
   const HostEvents events = host_.take_events();
   if (events.resumed) host_.resume();
-  if ((events.resized || events.resumed) && view_) {
-    const WindowSize size = host_.window_size();
-    view_->set_size(size.rows, size.cols);
-  }
+  if (events.resized || events.resumed) fit_to_window();
   return events;
 }
 
@@ -186,7 +186,7 @@ std::optional<KeyEvent> Session::take_key(bool block) {
 }
 
 Text Session::read_answer() {
-  LineEditor editor(model_, answer_echo());
+  LineEditor editor(model_, drawing_->answer_echo());
   editor_ = &editor;
   for (;;) {
     const KeyEvent event = *take_key(true);
@@ -196,11 +196,6 @@ Text Session::read_answer() {
   editor.show_final();
   model_.line_end();
   return editor.answer();
-}
-
-LineEditor::Echo Session::answer_echo() const {
-  if (dumb_view_) return LineEditor::Echo::as_typed;
-  return view_ ? LineEditor::Echo::live : LineEditor::Echo::at_end;
 }
 
 void Session::redo_from_start(const AnswerFault& fault) {
@@ -275,7 +270,7 @@ void Session::show_ending_line(const Text& line, bool own_row) {
   if (own_row) model_.line_end();
   model_.print(line);
   if (own_row) model_.line_end();
-  if (view_ && !view_->drawing()) {
+  if (!drawing_->fits_window()) {
     unseen_ending_ = line;
     return;
   }
@@ -293,14 +288,14 @@ Text Session::error_message(int number) const {
   return message;
 }
 
-// "Hit any key", but only for a user at a terminal: a script must not hang.
-// A key, the end of the input or a break (SIGINT) ends the wait.
+// "Hit any key", but only for a user at a terminal that shows it: a script
+// must not hang. A key, the end of the input or a break (SIGINT) ends the wait.
 void Session::pause_before_return() {
-  if (host_.keys_are_scripted() || !host_.screen_is_terminal()) return;
+  if (host_.keys_are_scripted() || !drawing_->seen_live() || host_.screen_stalled()) return;
   model_.line_end();
   model_.print("Hit any key to return to system");
   flush();
-  if (!host_.screen_is_terminal()) return;  // the screen stopped taking output
+  if (host_.screen_stalled()) return;  // the screen stopped taking output
   // Keys already on their way when the message appeared do not count.
   const std::int64_t discard_until = host_.now_ms() + 500;
   for (std::int64_t now = host_.now_ms(); now < discard_until; now = host_.now_ms()) {
@@ -325,7 +320,7 @@ std::optional<ProgramEnding> Session::release_host(const ProgramEnding& ending) 
   std::optional<ProgramEnding> lost;
   if (ending.kind != ProgramEnding::Kind::output_lost) {
     try {
-      out_.append(terminal_ending());
+      out_.append(drawing_->ending_sequence());
       if (!unseen_ending_.empty()) out_.append(unseen_ending_ + "\r\n");
       out_.flush();
     } catch (const ProgramEnding& failure) {
@@ -350,7 +345,6 @@ int run_session(Host& host, const Program& program) {
     Session* outer;
     ~Binding() { running_session = outer; }
   } binding{std::exchange(running_session, &session)};
-  host.begin();
   ProgramEnding ending{ProgramEnding::Kind::normal};
   try {
     session.start();

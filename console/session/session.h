@@ -3,6 +3,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <memory>
 #include <optional>
 
 #include "console/core/answer.h"
@@ -10,13 +11,11 @@
 #include "console/core/types.h"
 #include "console/files/data_files.h"
 #include "console/files/printer.h"
-#include "console/screen/dumb_terminal.h"
+#include "console/screen/drawing.h"
 #include "console/screen/line_editor.h"
 #include "console/screen/output_buffer.h"
 #include "console/screen/screen.h"
 #include "console/screen/screen_channel.h"
-#include "console/screen/terminal_view.h"
-#include "console/screen/transcript.h"
 #include "console/session/host.h"
 #include "console/session/key_source.h"
 
@@ -56,15 +55,14 @@ class Session {
   int finish(ProgramEnding ending);
 
  private:
+  void fit_to_window();
   void wait_until_window_fits();
   void flush();
-  std::string terminal_ending() const;
   void look_at_host_events();
   HostEvents follow_host_events();
   [[noreturn]] void take_break();
   std::optional<KeyEvent> take_key(bool block);
   Text read_answer();
-  LineEditor::Echo answer_echo() const;
   void redo_from_start(const AnswerFault& fault);
 
   // The endings.
@@ -80,9 +78,7 @@ class Session {
   OutputBuffer out_;
   ScreenModel model_;
   ScreenChannel channel_{model_};
-  std::optional<TerminalView> view_;
-  std::optional<DumbTerminalView> dumb_view_;
-  std::optional<Transcript> transcript_;
+  const std::unique_ptr<Drawing> drawing_;
   KeySource keys_;
   DataFiles files_{host_};
   Printer printer_{host_, Printer::default_patience, host_.write_watch()};

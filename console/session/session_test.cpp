@@ -102,6 +102,18 @@ TEST(Session, ScriptedKeysOrATranscriptEndWithoutThePause) {
   }
 }
 
+// A terminal that has taken nothing for a while is asked for no key: not when it stalled
+// before the ending, nor when the pause's own question stalls it.
+TEST(Session, AStalledTerminalEndsWithoutThePause) {
+  for (const char* stalls_after : {"", hit_any_key}) {
+    SCOPED_TRACE(stalls_after);
+    FakeHost host;
+    host.stall_after(stalls_after);
+    EXPECT_EQ(run_body(host, unlabelled_error), 1);
+    EXPECT_EQ(host.clock_ms(), 0) << "no wait for a key";
+  }
+}
+
 TEST(Session, ScriptedKeysThatEndBeforeAnAnswerEndInInputPastEnd) {
   FakeHost host(FakeHost::Screen::transcript, FakeHost::Keys::scripted);
   host.type("ab");

@@ -12,7 +12,7 @@
 #include <ctime>
 
 #include "console/core/run_error.h"
-#include "console/files/fd_write.h"
+#include "console/io/fd_write.h"
 #include "console/screen/dumb_terminal.h"
 #include "console/screen/terminal_view.h"
 #include "console/unix/signals.h"
@@ -25,8 +25,6 @@ namespace {
 // terminal that takes nothing (a stalled link): its last rows are dropped.
 constexpr auto screen_patience = std::chrono::hours(24);
 constexpr auto ending_patience = std::chrono::milliseconds(500);
-
-constexpr char break_key_byte = '\x03';  // Ctrl-C on a terminal in raw mode
 
 // A break met while a write waits ends the program once the write has gone on
 // this long: a terminal that flows finishes the write, and the break comes
@@ -50,6 +48,12 @@ int screen_descriptor() {
     return UnixHost::screen_fd;
   const int fd = ::open("/proc/self/fd/1", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   return fd >= 0 ? fd : UnixHost::screen_fd;
+}
+
+ScreenKind screen_kind_of(bool on_terminal) {
+  if (!on_terminal) return ScreenKind::transcript;
+  const char* term = std::getenv("TERM");
+  return is_dumb_terminal(term ? term : "") ? ScreenKind::dumb_terminal : ScreenKind::terminal;
 }
 
 bool same_terminal(int first, int second) {
@@ -80,7 +84,7 @@ WindowSize known_window_size(WindowSize reported, const char* lines, const char*
 UnixHost::UnixHost()
     : keys_scripted_(!::isatty(keys_fd)),
       screen_on_terminal_(::isatty(screen_fd)),
-      dumb_terminal_(is_dumb_terminal(std::getenv("TERM") ? std::getenv("TERM") : "")),
+      screen_kind_(screen_kind_of(screen_on_terminal_)),
       screen_out_(screen_descriptor()) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
@@ -119,16 +123,7 @@ WindowSize UnixHost::window_size() {
                            std::getenv("COLUMNS"));
 }
 
-KeyRead UnixHost::read_keys(std::string& bytes) {
-  if (!typed_ahead_.empty()) {
-    bytes += typed_ahead_;
-    typed_ahead_.clear();
-    return KeyRead::bytes;
-  }
-  return read_available_keys(bytes);
-}
-
-KeyRead UnixHost::read_available_keys(std::string& bytes) {
+KeyRead UnixHost::read_keys() {
   if (keys_ended_) return KeyRead::ended;
   pollfd input{keys_fd, POLLIN, 0};
   if (::poll(&input, 1, 0) <= 0 || !(input.revents & (POLLIN | POLLHUP | POLLERR)))
@@ -136,7 +131,7 @@ KeyRead UnixHost::read_available_keys(std::string& bytes) {
   char buffer[64];
   const ssize_t n = ::read(keys_fd, buffer, sizeof buffer);
   if (n > 0) {
-    bytes.append(buffer, static_cast<std::size_t>(n));
+    inbox_->arrived({buffer, static_cast<std::size_t>(n)});
     return KeyRead::bytes;
   }
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return KeyRead::none;
@@ -145,7 +140,6 @@ KeyRead UnixHost::read_available_keys(std::string& bytes) {
 }
 
 WakeReason UnixHost::wait_for_keys(int timeout_ms) {
-  if (!typed_ahead_.empty()) return WakeReason::keys;
   pollfd fds[2] = {{wake_read_, POLLIN, 0}, {keys_fd, POLLIN, 0}};
   const nfds_t count = keys_ended_ ? 1 : 2;  // an ended input would be ready forever
   const int ready = ::poll(fds, count, timeout_ms);
@@ -186,14 +180,15 @@ int UnixHost::check_within_ms() {
   return static_cast<int>(std::max<std::int64_t>(0, break_seen_at_ms_ + break_grace_ms - now_ms()));
 }
 
-// Keys typed meanwhile are kept for later; Ctrl-C among them, or SIGINT, is
-// the break. A write to the screen that outlasts the grace finds the screen
-// stalled; one to the printer leaves the screen as it is.
+// Keys typed meanwhile join the session's queue; Ctrl-C among them, or
+// SIGINT, is the break. A write to the screen that outlasts the grace finds
+// the screen stalled; one to the printer leaves the screen as it is.
 void UnixHost::check() {
   if (!watching_) return;
   drain_wake_pipe();
-  if (!keys_scripted_) read_available_keys(typed_ahead_);
-  if (!signals::break_pending() && typed_ahead_.find(break_key_byte) == std::string::npos) return;
+  if (!keys_scripted_) read_keys();
+  const bool typed_break = !keys_scripted_ && inbox_->break_waiting();
+  if (!signals::break_pending() && !typed_break) return;
   if (break_seen_at_ms_ < 0) break_seen_at_ms_ = now_ms();
   if (now_ms() - break_seen_at_ms_ < break_grace_ms) return;
   screen_stalled_ = screen_stalled_ || writing_screen_;
@@ -202,7 +197,8 @@ void UnixHost::check() {
   throw ProgramEnding{ProgramEnding::Kind::brk};
 }
 
-void UnixHost::begin() {
+void UnixHost::begin(KeyInbox& keys) {
+  inbox_ = &keys;
   // Before the terminal changes, so that no signal can leave it changed.
   signals::install(wake_write_);
   const bool keys_on_terminal = keys_modes_.active();

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "console/files/fd_write.h"
+#include "console/io/fd_write.h"
 #include "console/session/command_line.h"
 #include "console/unix/terminal_modes.h"
 
@@ -23,21 +23,20 @@ class UnixHost : public CommandHost, private WriteWatch {
   UnixHost(const UnixHost&) = delete;
   UnixHost& operator=(const UnixHost&) = delete;
 
-  // A terminal found taking nothing shows no pause, so nothing waits for it.
-  bool screen_is_terminal() const override { return screen_on_terminal_ && !screen_stalled_; }
-  bool screen_moves_cursor() const override { return !dumb_terminal_; }
+  ScreenKind screen_kind() const override { return screen_kind_; }
   void write_screen(std::string_view bytes) override;
   WindowSize window_size() override;
+  bool screen_stalled() const override { return screen_stalled_; }
 
   bool keys_are_scripted() const override { return keys_scripted_; }
-  KeyRead read_keys(std::string& bytes) override;
+  KeyRead read_keys() override;
   WakeReason wait_for_keys(int timeout_ms) override;
   HostEvents take_events() override;
 
   std::int64_t now_ms() override;
 
   void set_restore_sequence(std::string_view bytes) override;
-  void begin() override;
+  void begin(KeyInbox& keys) override;
   void begin_ending() override;
   WriteWatch* write_watch() override { return this; }
   void end() override;
@@ -52,20 +51,19 @@ class UnixHost : public CommandHost, private WriteWatch {
   int check_within_ms() override;
   void check() override;
 
-  KeyRead read_available_keys(std::string& bytes);
   void drain_wake_pipe();
 
   const bool keys_scripted_;
   const bool screen_on_terminal_;
-  const bool dumb_terminal_;
+  const ScreenKind screen_kind_;
   const int screen_out_;
+  KeyInbox* inbox_ = nullptr;  // from begin()
   bool keys_ended_ = false;
   bool ending_ = false;
   // The screen took nothing while a write waited for the break, or the
   // ending's write (which is then dropped, with every later one) timed out.
   bool screen_stalled_ = false;
   bool screen_given_up_ = false;
-  std::string typed_ahead_;             // keys read while a write waited
   std::int64_t break_seen_at_ms_ = -1;  // by a write that still waits
   std::int64_t stalled_at_ms_ = -1;     // when a write last took the screen long
   bool writing_screen_ = false;

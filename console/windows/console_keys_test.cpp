@@ -59,11 +59,13 @@ class ConsoleKeys : public testing::Test {
     ::GetConsoleMode(screen_, &screen_mode_);
     ::FlushConsoleInputBuffer(keys_);
     host_.emplace(keys_, screen_);
-    host_->begin();
+    source_.emplace(*host_);
+    host_->begin(*source_);
   }
   void TearDown() override {
     if (!host_) return;
     host_->end();
+    source_.reset();
     host_.reset();
     DWORD keys_mode = 0;
     DWORD screen_mode = 0;
@@ -88,11 +90,10 @@ class ConsoleKeys : public testing::Test {
 
   // The keys the key source makes of what was injected.
   std::vector<KeyEvent> keys_taken(std::size_t count) {
-    KeySource source(*host_);
     std::vector<KeyEvent> events;
     while (events.size() < count) {
-      source.take_waiting();
-      while (source.has_key()) events.push_back(source.next_key());
+      source_->take_waiting();
+      while (source_->has_key()) events.push_back(source_->next_key());
       if (events.size() >= count) break;
       if (host_->wait_for_keys(1000) == WakeReason::timeout) break;
     }
@@ -104,11 +105,12 @@ class ConsoleKeys : public testing::Test {
   DWORD keys_mode_ = 0;
   DWORD screen_mode_ = 0;
   std::optional<WindowsHost> host_;
+  std::optional<KeySource> source_;
 };
 
 TEST_F(ConsoleKeys, KeysComeFromTheConsoleNotAScript) {
   EXPECT_FALSE(host_->keys_are_scripted());
-  EXPECT_TRUE(host_->screen_is_terminal());
+  EXPECT_NE(host_->screen_kind(), ScreenKind::transcript);
 }
 
 TEST_F(ConsoleKeys, ArrowsAsVirtualTerminalInput) {
@@ -159,8 +161,7 @@ TEST_F(ConsoleKeys, ASizeRecordWakesTheWaitAsAResize) {
 TEST_F(ConsoleKeys, RecordsWithoutAKeyDoNotEndTheWait) {
   inject({focus_record(), key_record(u'a', 'A', 0, false)});
   EXPECT_EQ(host_->wait_for_keys(100), WakeReason::timeout);
-  std::string bytes;
-  EXPECT_EQ(host_->read_keys(bytes), KeyRead::none);
+  EXPECT_EQ(host_->read_keys(), KeyRead::none);
 }
 
 TEST_F(ConsoleKeys, TheWindowSizeIsTheWindowsNotTheBuffers) {

@@ -57,6 +57,11 @@ WindowsHost::~WindowsHost() {
   ::CloseHandle(wake_);
 }
 
+ScreenKind WindowsHost::screen_kind() const {
+  if (!modes_.screen_on_console()) return ScreenKind::transcript;
+  return screen_takes_sequences_ ? ScreenKind::terminal : ScreenKind::dumb_terminal;
+}
+
 void WindowsHost::write_screen(std::string_view bytes) {
   if (modes_.screen_on_console()) {
     write_console(bytes);
@@ -103,28 +108,30 @@ WindowSize WindowsHost::window_size() {
   return last_size_;
 }
 
-void WindowsHost::read_records() {
+bool WindowsHost::read_records() {
   DWORD waiting = 0;
-  if (!::GetNumberOfConsoleInputEvents(keys_, &waiting) || waiting == 0) return;
+  if (!::GetNumberOfConsoleInputEvents(keys_, &waiting) || waiting == 0) return false;
   INPUT_RECORD records[records_taken];
   DWORD got = 0;
-  if (!::ReadConsoleInputW(keys_, records, std::min(waiting, records_taken), &got)) return;
+  if (!::ReadConsoleInputW(keys_, records, std::min(waiting, records_taken), &got)) return false;
+  std::string bytes;
   for (DWORD i = 0; i < got; ++i) {
     if (records[i].EventType == KEY_EVENT) {
-      records_.add(key_record_of(records[i].Event.KeyEvent), waiting_keys_);
+      records_.add(key_record_of(records[i].Event.KeyEvent), bytes);
     } else if (records[i].EventType == WINDOW_BUFFER_SIZE_EVENT) {
       resized_ = true;
     }
   }
+  inbox_->arrived(bytes);
+  return !bytes.empty();
 }
 
-KeyRead WindowsHost::read_keys(std::string& bytes) {
-  if (pipe_) return pipe_->take(bytes);
-  read_records();
-  if (waiting_keys_.empty()) return KeyRead::none;
-  bytes += waiting_keys_;
-  waiting_keys_.clear();
-  return KeyRead::bytes;
+KeyRead WindowsHost::read_keys() {
+  if (!pipe_) return read_records() ? KeyRead::bytes : KeyRead::none;
+  std::string bytes;
+  const KeyRead read = pipe_->take(bytes);
+  inbox_->arrived(bytes);
+  return read;
 }
 
 WakeReason WindowsHost::wait_for_keys(int timeout_ms) {
@@ -142,7 +149,6 @@ WakeReason WindowsHost::wait_for_console(int timeout_ms) {
   const ULONGLONG deadline = ::GetTickCount64() + static_cast<ULONGLONG>(std::max(timeout_ms, 0));
   const HANDLE handles[] = {wake_, keys_};
   for (;;) {
-    if (!waiting_keys_.empty()) return WakeReason::keys;
     if (resized_) return WakeReason::event;
     DWORD wait = INFINITE;
     if (timeout_ms >= 0) {
@@ -153,7 +159,7 @@ WakeReason WindowsHost::wait_for_console(int timeout_ms) {
     if (woken == WAIT_TIMEOUT) return WakeReason::timeout;
     if (woken == WAIT_OBJECT_0) return WakeReason::event;
     if (woken != WAIT_OBJECT_0 + 1) return WakeReason::timeout;
-    read_records();
+    if (read_records()) return WakeReason::keys;
   }
 }
 
@@ -179,7 +185,8 @@ void WindowsHost::set_restore_sequence(std::string_view bytes) {
   if (modes_.screen_on_console()) control_handler::set_restore_sequence(bytes);
 }
 
-void WindowsHost::begin() {
+void WindowsHost::begin(KeyInbox& keys) {
+  inbox_ = &keys;
   // Before the console changes, so that no closing of the window can leave it changed.
   control_handler::install(wake_, &modes_, modes_.screen_on_console() ? screen_ : nullptr);
   modes_.enter();
@@ -192,7 +199,7 @@ void WindowsHost::begin() {
 void WindowsHost::check() {
   if (!watching_) return;
   if (modes_.keys_on_console()) read_records();
-  const bool typed = waiting_keys_.find('\x03') != std::string::npos;
+  const bool typed = modes_.keys_on_console() && inbox_->break_waiting();
   if (!typed && !control_handler::break_pending()) return;
   control_handler::take_break();
   throw ProgramEnding{ProgramEnding::Kind::brk};

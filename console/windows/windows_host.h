@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "console/files/fd_write.h"
+#include "console/io/fd_write.h"
 #include "console/screen/key_records.h"
 #include "console/session/command_line.h"
 #include "console/windows/console_modes.h"
@@ -27,20 +27,19 @@ class WindowsHost : public CommandHost, private WriteWatch {
   WindowsHost(const WindowsHost&) = delete;
   WindowsHost& operator=(const WindowsHost&) = delete;
 
-  bool screen_is_terminal() const override { return modes_.screen_on_console(); }
-  bool screen_moves_cursor() const override { return screen_takes_sequences_; }
+  ScreenKind screen_kind() const override;
   void write_screen(std::string_view bytes) override;
   WindowSize window_size() override;
 
   bool keys_are_scripted() const override { return !modes_.keys_on_console(); }
-  KeyRead read_keys(std::string& bytes) override;
+  KeyRead read_keys() override;
   WakeReason wait_for_keys(int timeout_ms) override;
   HostEvents take_events() override;
 
   std::int64_t now_ms() override;
 
   void set_restore_sequence(std::string_view bytes) override;
-  void begin() override;
+  void begin(KeyInbox& keys) override;
   void begin_ending() override;
   WriteWatch* write_watch() override { return this; }
   void end() override;
@@ -53,8 +52,9 @@ class WindowsHost : public CommandHost, private WriteWatch {
 
   void write_console(std::string_view bytes);
   void write_stream(std::string_view bytes);
-  // Takes the console records waiting, as key bytes and a resize.
-  void read_records();
+  // Takes the console records waiting, as key bytes and a resize; true when
+  // they gave key bytes.
+  bool read_records();
   WakeReason wait_for_console(int timeout_ms);
 
   HANDLE keys_;
@@ -64,7 +64,7 @@ class WindowsHost : public CommandHost, private WriteWatch {
   HANDLE wake_;  // set by the control handler
   std::unique_ptr<PipeReader> pipe_;
   KeyRecordBytes records_{true};
-  std::string waiting_keys_;
+  KeyInbox* inbox_ = nullptr;   // from begin()
   std::string unwritten_utf8_;  // the start of a character cut by the end of a write
   bool resized_ = false;
   bool watching_ = false;  // from begin() to the ending: a break ends a wait for the printer

@@ -21,8 +21,10 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/session/host.h"
@@ -47,7 +49,7 @@ class EmulatedScreen {
 
 class FakeHost : public console::Host {
  public:
-  enum class Screen { terminal, dumb_terminal, transcript };
+  using Screen = console::ScreenKind;
   enum class Keys { typed, scripted };  // scripted: they end when every byte is read
   using Step = std::function<void(FakeHost&)>;
 
@@ -65,6 +67,9 @@ class FakeHost : public console::Host {
   void when_waiting(Step step, std::chrono::milliseconds delay = {}) {
     steps_.push_back({std::move(step), delay.count()});
   }
+  // The screen takes nothing more once `text` has reached it ("": after its first write), as a
+  // stalled link: the host says so, and drops what comes after.
+  void stall_after(std::string text) { stall_after_ = std::move(text); }
 
   // ---- What the test reads of it
   const std::string& screen_bytes() const { return screen_bytes_; }
@@ -76,20 +81,21 @@ class FakeHost : public console::Host {
   bool given_back() const { return began_ && ended_; }
 
   // ---- console::Host
-  bool screen_is_terminal() const override { return screen_ != Screen::transcript; }
-  bool screen_moves_cursor() const override { return screen_ != Screen::dumb_terminal; }
+  console::ScreenKind screen_kind() const override { return screen_; }
   void write_screen(std::string_view bytes) override {
+    if (stalled_) return;
     screen_bytes_ += bytes;
     if (screen_ == Screen::terminal) terminal_.feed(bytes);
+    stalled_ = stall_after_ && screen_bytes_.find(*stall_after_) != std::string::npos;
   }
   console::WindowSize window_size() override { return {size_.rows, size_.cols}; }
+  bool screen_stalled() const override { return stalled_; }
 
   bool keys_are_scripted() const override { return keys_ == Keys::scripted; }
-  console::KeyRead read_keys(std::string& bytes) override {
+  console::KeyRead read_keys() override {
     if (typed_.empty())
       return keys_are_scripted() || keys_ended_ ? console::KeyRead::ended : console::KeyRead::none;
-    bytes += typed_;
-    typed_.clear();
+    inbox_->arrived(std::exchange(typed_, {}));
     return console::KeyRead::bytes;
   }
   console::WakeReason wait_for_keys(int timeout_ms) override {
@@ -118,7 +124,10 @@ class FakeHost : public console::Host {
   void file_committed(const std::string& name) override { committed_.push_back(name); }
   void data_file_missing(const std::string& name) override { missing_ = name; }
 
-  void begin() override { began_ = true; }
+  void begin(console::KeyInbox& keys) override {
+    inbox_ = &keys;
+    began_ = true;
+  }
   void end() override { ended_ = true; }
 
  private:
@@ -134,11 +143,14 @@ class FakeHost : public console::Host {
   TermSize size_;
   EmulatedScreen terminal_;
   std::string typed_;
+  console::KeyInbox* inbox_ = nullptr;
   bool keys_ended_ = false;
   console::HostEvents events_;
   std::deque<Waiting> steps_;
   std::int64_t now_ = 0;
   std::string screen_bytes_;
+  std::optional<std::string> stall_after_;
+  bool stalled_ = false;
   std::vector<std::string> committed_;
   std::string missing_;
   bool began_ = false;

@@ -1,4 +1,4 @@
-#include "console/files/fd_write.h"
+#include "console/io/fd_write.h"
 
 #include <unistd.h>
 
@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "console/files/fd_wait.h"
+#include "console/io/fd_wait.h"
 
 namespace console {
 

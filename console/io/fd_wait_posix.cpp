@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "console/files/fd_wait.h"
-#include "console/files/fd_write.h"
+#include "console/io/fd_wait.h"
+#include "console/io/fd_write.h"
 
 namespace console {
 

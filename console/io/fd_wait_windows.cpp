@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/files/fd_wait.h"
+#include "console/io/fd_wait.h"
 
 namespace console {
 

@@ -1,4 +1,4 @@
-#include "console/files/fd_write.h"
+#include "console/io/fd_write.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
