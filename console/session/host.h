@@ -1,6 +1,9 @@
-// The seam between a console session and the machine it runs on. The Unix
-// terminal, the Unix transcript and the browser page are implementations of
-// Host; the session, the screen model, the line editor and the programs know
+// The seam between a console session and the machine it runs on. Four hosts
+// implement it: the Unix host (console/unix: a terminal, or pipes and files),
+// the Windows host (console/windows: a console, or pipes and files), the page
+// (web/browser_host.cpp: xterm.js and the browser's storage) and the fake host
+// of the tests (tests/support/fake_host.h: keys typed in process, a virtual
+// clock). The session, the screen model, the line editor and the programs know
 // only this interface.
 #pragma once
 
