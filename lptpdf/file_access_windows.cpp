@@ -5,8 +5,6 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
-// CommandLineToArgvW's header needs windows.h before it.
-#include <shellapi.h>
 
 #include <cerrno>
 
@@ -43,25 +41,18 @@ BOOL WINAPI on_control_event(DWORD event) {
   return TRUE;
 }
 
-std::vector<std::string> utf8_arguments() {
-  int count = 0;
-  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-  std::vector<std::string> arguments;
-  for (int i = 1; wide && i < count; ++i) arguments.push_back(console::narrowed(wide[i]));
-  ::LocalFree(wide);
-  return arguments;
-}
-
 }  // namespace
 
 const char* const manual_page = "lptpdf.txt, beside lptpdf.exe";
 
 // A standard handle that is missing keeps its descriptor taken in the C
 // library, so no file lptpdf opens gets it.
-std::vector<std::string> start_process(int /*argc*/, char** /*argv*/) {
+std::vector<std::string> start_process(int argc, char** argv) {
   for (const int fd : {0, 1, 2}) ::_setmode(fd, _O_BINARY);
   ::SetConsoleCtrlHandler(on_control_event, TRUE);
-  return utf8_arguments();
+  std::vector<std::string> arguments = console::typed_arguments(argc, argv);
+  if (!arguments.empty()) arguments.erase(arguments.begin());
+  return arguments;
 }
 
 bool error_is_terminal() {

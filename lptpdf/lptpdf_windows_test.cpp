@@ -131,6 +131,16 @@ TEST_F(WindowsLptpdf, MakesThePagesThisBuildMakes) {
   EXPECT_TRUE(dir.read_file("letter.pdf") == linux_dir.read_file("LPT1.pdf"));
 }
 
+// The help, asked for the Windows way too, names this edition's files.
+TEST_F(WindowsLptpdf, HelpNamesThisEditionsFiles) {
+  const RunResult help = run_exe(dir, {"/?"});
+  EXPECT_EQ(help.status, 0) << help.err;
+  EXPECT_TRUE(help.out.starts_with("Usage: lptpdf ")) << help.out;
+  for (const char* text : {"(default PRINTER.TXT;", "PRINTER.pdf for PRINTER.TXT",
+                           "(PRINTER_0002.pdf, ...)", "See the manual page: lptpdf.txt"})
+    EXPECT_NE(help.out.find(text), std::string::npos) << text;
+}
+
 // What evtcast.exe printed, torn off: the PDF shows its name, PRINTER.TXT is
 // emptied, the next tear-off takes the next name, an empty printer file has
 // nothing to give.

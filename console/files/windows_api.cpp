@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <io.h>
+// CommandLineToArgvW's header needs windows.h before it.
+#include <shellapi.h>
 
 #include <cerrno>
 #include <utility>
@@ -59,6 +61,18 @@ std::string narrowed(std::wstring_view wide) {
   std::string utf8(static_cast<std::size_t>(length), '\0');
   ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), length, nullptr, nullptr);
   return utf8;
+}
+
+std::vector<std::string> typed_arguments(int argc, char** argv) {
+  std::vector<std::string> arguments(argv, argv + argc);
+  int count = 0;
+  if (LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count)) {
+    arguments.clear();
+    for (int i = 0; i < count; ++i) arguments.push_back(narrowed(wide[i]));
+    ::LocalFree(wide);
+  }
+  if (arguments.size() == 2 && arguments[1] == "/?") arguments[1] = "--help";
+  return arguments;
 }
 
 int errno_of_windows_error(unsigned long error) {

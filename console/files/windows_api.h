@@ -8,11 +8,17 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace console {
 
 std::wstring widened(std::string_view utf8);
 std::string narrowed(std::wstring_view wide);
+
+// The arguments as typed, in UTF-8, the program's name first: the C
+// runtime's own are in the ANSI code page, which may not hold a name typed.
+// Alone, "/?" is "--help", as Windows users ask for the help.
+std::vector<std::string> typed_arguments(int argc, char** argv);
 
 // ERROR_SHARING_VIOLATION -> EACCES, ERROR_DISK_FULL -> ENOSPC, ...; EIO for
 // an error of no known kind.
