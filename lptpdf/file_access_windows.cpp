@@ -50,7 +50,7 @@ const char* const manual_page = "lptpdf.txt, beside lptpdf.exe";
 std::vector<std::string> start_process(int argc, char** argv) {
   for (const int fd : {0, 1, 2}) ::_setmode(fd, _O_BINARY);
   ::SetConsoleCtrlHandler(on_control_event, TRUE);
-  std::vector<std::string> arguments = console::typed_arguments(argc, argv);
+  std::vector<std::string> arguments = console::arguments_in_utf8(argc, argv);
   if (!arguments.empty()) arguments.erase(arguments.begin());
   return arguments;
 }

@@ -19,6 +19,7 @@
 #include "console/files/data_file_hint.h"
 #include "console/files/paths.h"
 #include "console/files/printer_file.h"
+#include "console/files/user_text.h"
 #include "console/io/fd_write.h"
 #include "lptpdf/content_digest.h"
 #include "lptpdf/file_access.h"
@@ -467,7 +468,7 @@ int convert(const Options& options) {
       throw RunFailure{failure};
     }
   }
-  if (out.claim) std::printf("%s\n", console::shown_escaped(out.name).c_str());
+  if (out.claim) console::write_user_text(stdout, console::shown_escaped(out.name) + "\n");
   return console::status_after_writing("lptpdf");
 }
 
@@ -520,7 +521,7 @@ int main(int argc, char** argv) {
     const CommandLine line = parse_command_line(arguments);
     switch (line.request) {
       case Request::help:
-        std::fputs(usage().c_str(), stdout);
+        console::write_user_text(stdout, usage());
         return console::status_after_writing("lptpdf");
       case Request::version:
         std::printf("lptpdf %s\n", LPTPDF_VERSION);
@@ -529,11 +530,11 @@ int main(int argc, char** argv) {
         return convert(line.options);
     }
   } catch (const UsageError& error) {
-    std::fprintf(stderr, "lptpdf: %s (try 'lptpdf --help')\n",
-                 console::shown_escaped(error.message).c_str());
+    console::write_user_text(
+        stderr, "lptpdf: " + console::shown_escaped(error.message) + " (try 'lptpdf --help')\n");
     return 2;
   } catch (const RunFailure& error) {
-    std::fprintf(stderr, "lptpdf: %s\n", console::shown_escaped(error.message).c_str());
+    console::write_user_text(stderr, "lptpdf: " + console::shown_escaped(error.message) + "\n");
     return 1;
   } catch (const std::bad_alloc&) {
     std::fputs("lptpdf: out of memory\n", stderr);

@@ -149,11 +149,7 @@ TEST(StalledTerminal, KeysTypedWhileItsOutputWaitsAreKept) {
 TEST(StalledPrinter, GivesWayToTheBreak) {
   TempDir dir;
   dir.write_file("PHASE.DAT", "-7\r\n");
-  ASSERT_EQ(::mkfifo(dir.file("LPT1").c_str(), 0600), 0);
-  const Fd spooler(::open(dir.file("LPT1").c_str(), O_RDONLY | O_NONBLOCK));
-  const Fd filler(::open(dir.file("LPT1").c_str(), O_WRONLY | O_NONBLOCK));
-  while (::write(filler.get(), std::string(4096, 'x').data(), 4096) > 0) {
-  }
+  const FullFifo spooler(dir.file("LPT1"));
   PtySession term({"solocast"}, dir.path());
   ASSERT_TRUE(term.wait_for_text("press any key")) << term.screen_dump();
   term.send(" ");

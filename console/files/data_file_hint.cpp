@@ -4,6 +4,7 @@
 
 #include "console/files/data_file_access.h"
 #include "console/files/paths.h"
+#include "console/files/user_text.h"
 
 namespace console {
 namespace {
@@ -70,8 +71,7 @@ void hint_missing_data_file(std::string_view command, const std::string& missing
   const std::string folder = absolute_folder_of(missing);
   const std::string name = base_name(missing);
   const bool sample_exists = is_regular_file(path_in(sample_folder, name));
-  std::fputs(missing_file_hint(command, name, folder, sample_folder, sample_exists).c_str(),
-             stderr);
+  write_user_text(stderr, missing_file_hint(command, name, folder, sample_folder, sample_exists));
 }
 
 }  // namespace console

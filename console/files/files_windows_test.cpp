@@ -192,6 +192,36 @@ TEST_F(WindowsFolder, ThePrinterAppendsToPrinterTxt) {
   EXPECT_EQ(entries(), std::vector<std::wstring>{L"PRINTER.TXT"});
 }
 
+// A folder whose path is longer than the 260 characters of old, where
+// Windows allows one (the programs declare themselves long-path aware; on
+// Windows 10 and 11 long paths are enabled in the registry): a data file
+// rewritten there, the printer file, and the folder a hint names.
+TEST_F(WindowsFolder, AFolderPathOver260CharactersWorks) {
+  std::vector<std::wstring> folders{folder_};
+  while (folders.back().size() <= 300) {
+    folders.push_back(folders.back() + L"\\" + std::wstring(100, L'x'));
+    ASSERT_TRUE(::CreateDirectoryW(folders.back().c_str(), nullptr));
+  }
+  if (!::SetCurrentDirectoryW(folders.back().c_str()))
+    GTEST_SKIP() << "this Windows allows no folder path of " << folders.back().size();
+  write(L"PHASE.DAT", "-5\r\n");
+  rewrite("PHASE.DAT", Real64(12));
+  FileEvents no_events;
+  Printer printer(no_events);
+  printer.write("LONG");
+  printer.end_line();
+  printer.release();
+  const std::string current = current_folder();
+  EXPECT_EQ(read(L"PHASE.DAT"), "12\r\n");
+  EXPECT_EQ(read(L"PRINTER.TXT"), "LONG\r\n");
+  ::DeleteFileW(L"PHASE.DAT");
+  ::DeleteFileW(L"PRINTER.TXT");
+  ::SetCurrentDirectoryW(folder_.c_str());
+  EXPECT_EQ(widened(current), folders.back());
+  for (auto folder = folders.rbegin(); folder + 1 != folders.rend(); ++folder)
+    ::RemoveDirectoryW(folder->c_str());
+}
+
 // A print-out under way keeps another program's print-out waiting, not a
 // reader of the file: the lock covers no byte of the text.
 TEST_F(WindowsFolder, APrintOutUnderWayHoldsTheOthersBack) {

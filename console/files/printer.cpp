@@ -56,7 +56,7 @@ int error_of_write_failure(int error) {
 
 // A device that accepts no byte for `patience` is not ready.
 void write_all(int fd, const Text& bytes, std::chrono::milliseconds patience, WriteWatch* watch) {
-  const WriteOutcome outcome = write_fully(fd, bytes, patience, watch);
+  const WriteOutcome outcome = write_printer_file(fd, bytes, patience, watch);
   if (outcome.error == ETIMEDOUT) raise_run_error(err::device_timeout);
   if (!outcome.ok()) raise_run_error(error_of_write_failure(outcome.error));
 }

@@ -16,10 +16,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "console/io/fd_write.h"
 
 namespace console {
-
-class WriteWatch;
 
 extern const char* const printer_file_name;
 
@@ -43,6 +44,12 @@ void unlock_printer_file(int fd);
 // false while another tear-off holds it. A file system without such locks
 // gives every tear-off its turn.
 bool take_tear_off_turn(int fd);
+
+// Writes every byte of a print-out's line (write_fully's outcomes: ETIMEDOUT
+// when the file takes no byte for `patience`); a `watch` may end a wait by
+// throwing.
+WriteOutcome write_printer_file(int fd, std::string_view bytes, std::chrono::milliseconds patience,
+                                WriteWatch* watch);
 
 // The length of the open printer file, where a print-out starting now begins;
 // nothing for a device or a FIFO, which cannot give back what they took.

@@ -48,6 +48,11 @@ bool lock_printer_file(int fd, std::chrono::milliseconds patience, WriteWatch* w
   }
 }
 
+WriteOutcome write_printer_file(int fd, std::string_view bytes, std::chrono::milliseconds patience,
+                                WriteWatch* watch) {
+  return write_fully(fd, bytes, patience, watch);
+}
+
 void unlock_printer_file(int fd) {
   ::flock(fd, LOCK_UN);
 }

@@ -2,12 +2,14 @@
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <string_view>
 #include <thread>
 
 #include "console/core/run_error.h"
 #include "console/files/printer_file.h"
 #include "console/files/windows_api.h"
-#include "console/io/fd_wait.h"
 #include "console/io/fd_write.h"
 
 namespace console {
@@ -44,12 +46,15 @@ bool same_file(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMA
 
 const char* const printer_file_name = "PRINTER.TXT";
 
-// Append-only writing: every write lands at the end. Others may read, write,
-// rename and remove the file meanwhile, as on Unix.
+// Every write lands at the end (write_printer_file asks for it). Others may
+// read, write, rename and remove the file meanwhile, as on Unix. The writes
+// are overlapped, so that a wait for a printer that takes nothing can watch
+// the keys.
 int open_printer_file() {
-  const HANDLE handle = ::CreateFileW(L"PRINTER.TXT", GENERIC_READ | FILE_APPEND_DATA,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle =
+      ::CreateFileW(L"PRINTER.TXT", GENERIC_READ | FILE_WRITE_DATA | FILE_APPEND_DATA,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
   if (handle == INVALID_HANDLE_VALUE) raise_run_error(err::device_unavailable);
   const int fd = descriptor_of(handle, _O_WRONLY);
   if (fd < 0) raise_run_error(err::device_unavailable);
@@ -83,6 +88,82 @@ bool lock_printer_file(int fd, std::chrono::milliseconds patience, WriteWatch* w
   }
 }
 
+namespace {
+
+// One overlapped write at the end of the file. A write under way is
+// cancelled, and its end waited for, before its bytes go away: after the
+// break (the watch throws) or the device's patience.
+class PrinterWrite {
+ public:
+  PrinterWrite(HANDLE file, std::string_view bytes) : file_(file) {
+    place_.Offset = place_.OffsetHigh = 0xFFFFFFFF;  // the end of the file
+    place_.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    const DWORD count = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1 << 20));
+    under_way_ = ::WriteFile(file, bytes.data(), count, nullptr, &place_) ||
+                 ::GetLastError() == ERROR_IO_PENDING;
+    if (!under_way_) error_ = last_windows_errno();
+  }
+  ~PrinterWrite() {
+    if (under_way_) cancel();
+    ::CloseHandle(place_.hEvent);
+  }
+  PrinterWrite(const PrinterWrite&) = delete;
+  PrinterWrite& operator=(const PrinterWrite&) = delete;
+
+  // 0 once the write has ended (`written` says how far), else an errno:
+  // ETIMEDOUT when a device took nothing for `patience`. A file on a disk is
+  // waited for as long as it takes, as a write to a regular file on Unix.
+  int finish(std::chrono::milliseconds patience, WriteWatch* watch, DWORD& written) {
+    using Clock = std::chrono::steady_clock;
+    constexpr std::chrono::milliseconds kLook(50);  // how soon a break is seen
+    const bool device = ::GetFileType(file_) != FILE_TYPE_DISK;
+    const Clock::time_point deadline = Clock::now() + patience;
+    while (under_way_) {
+      const auto left =
+          std::max(std::chrono::milliseconds(0),
+                   std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
+      const auto wait = device ? std::min(left, kLook) : kLook;
+      if (::WaitForSingleObject(place_.hEvent, static_cast<DWORD>(wait.count())) == WAIT_OBJECT_0) {
+        under_way_ = false;
+        if (!::GetOverlappedResult(file_, &place_, &written, FALSE)) error_ = last_windows_errno();
+      } else if (device && left.count() == 0) {
+        cancel();
+        return ETIMEDOUT;
+      } else if (watch) {
+        watch->check();
+      }
+    }
+    return error_;
+  }
+
+ private:
+  void cancel() {
+    DWORD written = 0;
+    ::CancelIoEx(file_, &place_);
+    ::GetOverlappedResult(file_, &place_, &written, TRUE);
+    under_way_ = false;
+  }
+
+  HANDLE file_;
+  OVERLAPPED place_{};
+  bool under_way_ = false;
+  int error_ = 0;
+};
+
+}  // namespace
+
+WriteOutcome write_printer_file(int fd, std::string_view bytes, std::chrono::milliseconds patience,
+                                WriteWatch* watch) {
+  while (!bytes.empty()) {
+    DWORD written = 0;
+    PrinterWrite write(handle_of(fd), bytes);
+    if (const int error = write.finish(patience, watch, written)) return {error};
+    if (written == 0) return {ENOSPC};
+    bytes.remove_prefix(written);
+  }
+  return {};
+}
+
 void unlock_printer_file(int fd) {
   OVERLAPPED place = lock_place();
   ::UnlockFileEx(handle_of(fd), 0, 1, 0, &place);
@@ -99,7 +180,7 @@ std::optional<std::int64_t> printer_file_length(int fd) {
   return size.QuadPart;
 }
 
-// The printer's own handle may only append, so the cut goes through another
+// The printer's own handle is overlapped, so the cut goes through another
 // handle of the same file.
 void cut_printer_file(int fd, std::int64_t length) {
   const std::optional<std::int64_t> now = printer_file_length(fd);

@@ -63,13 +63,22 @@ std::string narrowed(std::wstring_view wide) {
   return utf8;
 }
 
-std::vector<std::string> typed_arguments(int argc, char** argv) {
-  std::vector<std::string> arguments(argv, argv + argc);
+std::vector<std::wstring> typed_arguments() {
   int count = 0;
+  std::vector<std::wstring> arguments;
   if (LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count)) {
-    arguments.clear();
-    for (int i = 0; i < count; ++i) arguments.push_back(narrowed(wide[i]));
+    arguments.assign(wide, wide + count);
     ::LocalFree(wide);
+  }
+  return arguments;
+}
+
+std::vector<std::string> arguments_in_utf8(int argc, char** argv) {
+  const std::vector<std::wstring> typed = typed_arguments();
+  std::vector<std::string> arguments(argv, argv + argc);
+  if (!typed.empty()) {
+    arguments.clear();
+    for (const std::wstring& argument : typed) arguments.push_back(narrowed(argument));
   }
   if (arguments.size() == 2 && arguments[1] == "/?") arguments[1] = "--help";
   return arguments;

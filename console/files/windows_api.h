@@ -15,10 +15,13 @@ namespace console {
 std::wstring widened(std::string_view utf8);
 std::string narrowed(std::wstring_view wide);
 
-// The arguments as typed, in UTF-8, the program's name first: the C
-// runtime's own are in the ANSI code page, which may not hold a name typed.
+// The arguments as typed, the program's name first, as in argv: the C
+// runtime's own are narrowed to the ANSI code page, which may not hold a
+// name typed.
+std::vector<std::wstring> typed_arguments();
+// The same in UTF-8 (the C runtime's own, `argv`, where Windows gives none).
 // Alone, "/?" is "--help", as Windows users ask for the help.
-std::vector<std::string> typed_arguments(int argc, char** argv);
+std::vector<std::string> arguments_in_utf8(int argc, char** argv);
 
 // ERROR_SHARING_VIOLATION -> EACCES, ERROR_DISK_FULL -> ENOSPC, ...; EIO for
 // an error of no known kind.

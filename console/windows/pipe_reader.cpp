@@ -40,34 +40,48 @@ DWORD WINAPI PipeReader::thread_main(void* self) {
   return 0;
 }
 
+// Only the thread touches the input: a look at a pipe while a read of it is
+// under way would wait for that read.
+bool PipeReader::read_returns_at_once() const {
+  if (::GetFileType(input_) != FILE_TYPE_PIPE) return ::GetFileType(input_) == FILE_TYPE_DISK;
+  DWORD waiting = 0;
+  // A pipe that cannot be looked at has lost its writer: the read ends at once.
+  return !::PeekNamedPipe(input_, nullptr, 0, nullptr, &waiting, nullptr) || waiting > 0;
+}
+
 void PipeReader::read_until_end() {
   char buffer[chunk_size];
   for (;;) {
-    DWORD got = 0;
-    const bool read = ::ReadFile(input_, buffer, chunk_size, &got, nullptr) != 0;
     {
       const std::lock_guard lock(mutex_);
       if (stopping_) return;
-      if (!read || got == 0) {
-        ended_ = true;
-        ::SetEvent(ready_);
-        return;
-      }
+      reading_ = read_returns_at_once() ? Reading::bytes_waiting : Reading::pipe_empty;
+    }
+    changed_.notify_all();
+    DWORD got = 0;
+    const bool at_end = !::ReadFile(input_, buffer, chunk_size, &got, nullptr) || got == 0;
+    {
+      const std::lock_guard lock(mutex_);
+      if (stopping_) return;
+      ended_ = at_end;
       chunk_.append(buffer, got);
       ::SetEvent(ready_);
     }
+    changed_.notify_all();
+    if (at_end) return;
     ::WaitForSingleObject(taken_, INFINITE);
-    const std::lock_guard lock(mutex_);
-    if (stopping_) return;
   }
 }
 
 KeyRead PipeReader::take(std::string& bytes) {
-  const std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock,
+                [this] { return !chunk_.empty() || ended_ || reading_ == Reading::pipe_empty; });
   if (!chunk_.empty()) {
     bytes += chunk_;
     chunk_.clear();
     if (!ended_) ::ResetEvent(ready_);
+    reading_ = Reading::deciding;
     ::SetEvent(taken_);
     return KeyRead::bytes;
   }

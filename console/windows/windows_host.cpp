@@ -216,4 +216,36 @@ void WindowsHost::end() {
   pipe_.reset();
 }
 
+bool alone_on_its_console() {
+  DWORD mode = 0;
+  if (!::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode) ||
+      !::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode))
+    return false;
+  DWORD processes[2];
+  return ::GetConsoleProcessList(processes, 2) == 1;
+}
+
+// Keys typed during the run do not count; a key that gives no key of the
+// suite (Shift alone, a key let go) does not end the wait.
+void wait_for_a_key_to_close() {
+  const HANDLE keys = ::GetStdHandle(STD_INPUT_HANDLE);
+  const HANDLE screen = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  ConsoleModes modes(keys, screen);
+  modes.enter();
+  ::FlushConsoleInputBuffer(keys);
+  const std::wstring prompt = L"Press any key to close this window";
+  DWORD written = 0;
+  ::WriteConsoleW(screen, prompt.data(), static_cast<DWORD>(prompt.size()), &written, nullptr);
+  KeyRecordBytes records(modes.vt_input());
+  std::string key;
+  while (key.empty()) {
+    INPUT_RECORD record{};
+    DWORD got = 0;
+    if (!::ReadConsoleInputW(keys, &record, 1, &got) || got == 0) break;
+    if (record.EventType == KEY_EVENT) records.add(key_record_of(record.Event.KeyEvent), key);
+  }
+  ::WriteConsoleW(screen, L"\r\n", 2, &written, nullptr);
+  modes.restore();
+}
+
 }  // namespace console

@@ -71,4 +71,13 @@ class WindowsHost : public CommandHost, private WriteWatch {
   WindowSize last_size_{};
 };
 
+// A console window of the program's own, one that Explorer or the Start menu
+// opened for it, closes the moment the program ends. Whether the keys and
+// the screen are such a console: no other process on it, so never one the
+// user opened, nor a script's.
+bool alone_on_its_console();
+// Shows "Press any key to close this window" and waits for a key, so that
+// what the program showed last can be read.
+void wait_for_a_key_to_close();
+
 }  // namespace console

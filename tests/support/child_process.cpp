@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -77,6 +78,15 @@ Pipe make_pipe() {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) throw system_error("pipe2", errno);
   return Pipe{Fd(fds[0]), Fd(fds[1])};
+}
+
+FullFifo::FullFifo(const std::filesystem::path& path) {
+  if (::mkfifo(path.c_str(), 0600) != 0) throw system_error("mkfifo", errno);
+  reader_ = Fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  filler_ = Fd(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+  const std::string block(4096, 'x');
+  while (::write(filler_.get(), block.data(), block.size()) > 0) {
+  }
 }
 
 void set_nonblocking(int fd) {

@@ -48,6 +48,17 @@ struct Pipe {
   Fd read;
   Fd write;
 };
+
+// A FIFO made at `path` that a reader holds open but never reads, its buffer
+// already full: a printer or a spooler that takes nothing, while this lives.
+class FullFifo {
+ public:
+  explicit FullFifo(const std::filesystem::path& path);
+
+ private:
+  Fd reader_;
+  Fd filler_;
+};
 Pipe make_pipe();  // both ends close-on-exec
 void set_nonblocking(int fd);
 
