@@ -36,6 +36,11 @@ std::string pdf_name_for(const std::string& input);
 // Whether a file's base name is the printer file's (on Windows in any case).
 bool is_printer_file_name(const std::string& base_name);
 
+// Whether `path` names a file of any kind (a link: its end).
+bool exists(const std::string& path);
+// The names in `folder`, "." and ".." left out; none when it cannot be read.
+std::vector<std::string> names_in(const std::string& folder);
+
 // ---- The input --------------------------------------------------------------
 
 // Opens `name` to read it, or to read and rewrite it (a tear-off), without
@@ -86,7 +91,7 @@ class Claim {
 };
 
 // A claim left by a run that was killed, an empty file that no run holds, is
-// removed, while it is still the file that was looked at.
-void remove_if_abandoned(const std::string& path);
+// removed, while it is still the file that was looked at; true when it was.
+bool remove_if_abandoned(const std::string& path);
 
 }  // namespace lptpdf

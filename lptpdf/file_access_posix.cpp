@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -51,6 +52,23 @@ std::string pdf_name_for(const std::string& input) {
 
 bool is_printer_file_name(const std::string& base_name) {
   return base_name == console::printer_file_name;
+}
+
+bool exists(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+std::vector<std::string> names_in(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* listing = ::opendir(folder.c_str());
+  if (!listing) return names;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  ::closedir(listing);
+  return names;
 }
 
 int open_input_file(const std::string& name, bool rewrite, int& error) {
@@ -138,16 +156,17 @@ Claim::~Claim() {
 }
 
 // Its PDF's temporary goes with the next PDF made under its name.
-void remove_if_abandoned(const std::string& path) {
+bool remove_if_abandoned(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return;
+  if (fd < 0) return false;
   struct stat opened {};
   struct stat named {};
-  if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_size == 0 &&
-      ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 &&
-      named.st_ino == opened.st_ino && named.st_dev == opened.st_dev)
-    ::unlink(path.c_str());
+  const bool abandoned = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+                         opened.st_size == 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                         ::lstat(path.c_str(), &named) == 0 && named.st_ino == opened.st_ino &&
+                         named.st_dev == opened.st_dev && ::unlink(path.c_str()) == 0;
   ::close(fd);
+  return abandoned;
 }
 
 }  // namespace lptpdf

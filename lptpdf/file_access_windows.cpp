@@ -75,6 +75,23 @@ bool is_printer_file_name(const std::string& base_name) {
                                 static_cast<int>(printer.size()), TRUE) == CSTR_EQUAL;
 }
 
+bool exists(const std::string& path) {
+  return ::GetFileAttributesW(console::widened(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::vector<std::string> names_in(const std::string& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW found{};
+  const HANDLE listing = ::FindFirstFileW(console::widened(folder + "\\*").c_str(), &found);
+  if (listing == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::wstring_view name = found.cFileName;
+    if (name != L"." && name != L"..") names.push_back(console::narrowed(name));
+  } while (::FindNextFileW(listing, &found));
+  ::FindClose(listing);
+  return names;
+}
+
 int open_input_file(const std::string& name, bool rewrite, int& error) {
   const std::wstring wide = console::widened(name);
   const HANDLE file =
@@ -177,16 +194,16 @@ Claim::~Claim() {
 
 // Opening it with no sharing fails while any program has it open; marked
 // through that handle, it is the very file looked at that goes.
-void remove_if_abandoned(const std::string& path) {
+bool remove_if_abandoned(const std::string& path) {
   const console::Handle file(::CreateFileW(console::widened(path).c_str(),
                                            DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
                                            FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   BY_HANDLE_FILE_INFORMATION info{};
-  if (file.valid() && ::GetFileType(file.get()) == FILE_TYPE_DISK &&
-      ::GetFileInformationByHandle(file.get(), &info) &&
-      !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
-      info.nFileSizeHigh == 0 && info.nFileSizeLow == 0)
-    console::mark_for_deletion(file.get(), true);
+  return file.valid() && ::GetFileType(file.get()) == FILE_TYPE_DISK &&
+         ::GetFileInformationByHandle(file.get(), &info) &&
+         !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
+         info.nFileSizeHigh == 0 && info.nFileSizeLow == 0 &&
+         console::mark_for_deletion(file.get(), true);
 }
 
 }  // namespace lptpdf

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <new>
 #include <optional>
 #include <span>
@@ -223,35 +222,21 @@ std::string numbered_name(const std::string& first, int number) {
   return first.substr(0, first.size() - 4) + digits + ".pdf";
 }
 
-// A name of the file system as UTF-8, and back: a std::string path would be
-// read in the ANSI code page on Windows.
-std::filesystem::path as_path(const std::string& name) {
-  return std::u8string(name.begin(), name.end());
-}
-
-std::string name_of(const std::filesystem::path& path) {
-  const std::u8string name = path.u8string();
-  return {name.begin(), name.end()};
-}
-
 // The highest number among the PDFs beside `first` (1 for `first` itself),
 // once the abandoned claims are gone.
 int highest_number(const std::string& first) {
   const std::string stem = console::base_name(first.substr(0, first.size() - 4)) + "_";
+  const std::string folder = console::directory_of(first);
   int highest = 1;
-  std::error_code error;
-  for (const auto& entry :
-       std::filesystem::directory_iterator(as_path(console::directory_of(first)), error)) {
-    const std::string name = name_of(entry.path().filename());
-    if (name == console::base_name(first)) lptpdf::remove_if_abandoned(name_of(entry.path()));
+  for (const std::string& name : lptpdf::names_in(folder)) {
+    const std::string path = console::path_in(folder, name);
+    if (name == console::base_name(first)) lptpdf::remove_if_abandoned(path);
     if (!name.starts_with(stem) || !name.ends_with(".pdf")) continue;
     const std::string number = name.substr(stem.size(), name.size() - stem.size() - 4);
     if (number.empty() || number.size() >= 9 ||
         number.find_first_not_of("0123456789") != std::string::npos)
       continue;
-    lptpdf::remove_if_abandoned(name_of(entry.path()));
-    if (std::filesystem::exists(entry.path(), error))
-      highest = std::max(highest, std::stoi(number));
+    if (!lptpdf::remove_if_abandoned(path)) highest = std::max(highest, std::stoi(number));
   }
   return highest;
 }
@@ -277,8 +262,7 @@ struct Output {
 // file the output's name stands for), and a device or FIFO (renaming a file
 // over it would put a regular file in its place).
 void check_output(const Output& out, const Input& in) {
-  std::error_code error;
-  if (!std::filesystem::exists(as_path(out.target), error)) return;
+  if (!lptpdf::exists(out.target)) return;
   if (in.length && console::is_current_printer_file(in.fd, out.target))
     throw RunFailure{out.name + " is the input itself; nothing is written"};
   if (!console::is_regular_file(out.target))

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -175,7 +176,7 @@ TEST_F(WindowsLptpdf, TearsOffWhatEvtcastPrinted) {
 
 // A data file is never torn off; a turn another tear-off holds refuses the
 // run before it writes anything; an empty PDF no run holds (a claim left by a
-// killed run) is taken; a name in UTF-8 reaches the file system.
+// killed run) is taken; names in UTF-8 reach the file system.
 TEST_F(WindowsLptpdf, RefusesWhatIsNotItsToTake) {
   dir.copy_samples();
   dir.write_file("PRINTER.TXT", "A\r\n");
@@ -201,17 +202,19 @@ TEST_F(WindowsLptpdf, RefusesWhatIsNotItsToTake) {
   EXPECT_EQ(abandoned.status, 0) << abandoned.err;
   EXPECT_EQ(abandoned.out, "PRINTER.pdf\n");
 
-  dir.write_file(
-      "\xc3\x9c"
-      "bung.TXT",
-      "B\r\n");
-  const RunResult named = run_exe(dir, {"\xc3\x9c"
-                                        "bung.TXT"});
-  EXPECT_EQ(named.status, 0) << named.err;
-  EXPECT_TRUE(
-      dir.exists("\xc3\x9c"
-                 "bung.pdf"))
-      << "the extension's place taken by .pdf";
+  // Names in UTF-8: the folder listed for the next free name, and an input
+  // whose extension gives way to .pdf.
+  const std::string folder = "S\u00e4tkit";
+  std::filesystem::create_directory(dir.file(folder));
+  dir.write_file(folder + "/PRINTER.TXT", "B\r\n");
+  dir.write_file(folder + "/PRINTER.pdf", "kept");
+  const RunResult in_folder = run_exe(dir, {"--tear-off", folder + "\\PRINTER.TXT"});
+  EXPECT_EQ(in_folder.status, 0) << in_folder.err;
+  EXPECT_EQ(in_folder.out, folder + "\\PRINTER_0002.pdf\n");
+  EXPECT_EQ(dir.read_file(folder + "/PRINTER.pdf"), "kept");
+  dir.write_file("\u00dcbung.TXT", "C\r\n");
+  EXPECT_EQ(run_exe(dir, {"\u00dcbung.TXT"}).status, 0);
+  EXPECT_TRUE(dir.exists("\u00dcbung.pdf")) << "the extension's place taken by .pdf";
 }
 
 // While a tear-off converts, a program prints (under the printer lock) or
