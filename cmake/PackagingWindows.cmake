@@ -24,7 +24,7 @@ set(SUITE_ICON ${CMAKE_CURRENT_LIST_DIR}/windows/satkit.ico)
 set(SUITE_FILE_VERSION ${PROJECT_VERSION}.0)
 string(REPLACE "." "," SUITE_FILE_VERSION_COMMAS ${SUITE_FILE_VERSION})
 file(STRINGS ${CMAKE_SOURCE_DIR}/LICENSE SUITE_COPYRIGHT REGEX "^Copyright" LIMIT_COUNT 1)
-foreach(name ${SUITE_PROGRAMS} satkit-start)
+foreach(name ${SUITE_PROGRAMS} lptpdf satkit-start)
   set(description "${PROJECT_NAME} ${name}")
   set(manifest ${CMAKE_BINARY_DIR}/windows/${name}.manifest)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/windows/satkit.manifest.in ${manifest} @ONLY)
@@ -32,7 +32,7 @@ foreach(name ${SUITE_PROGRAMS} satkit-start)
                  ${CMAKE_BINARY_DIR}/windows/${name}.rc @ONLY)
   target_sources(${name} PRIVATE ${CMAKE_BINARY_DIR}/windows/${name}.rc)
 endforeach()
-install(TARGETS ${SUITE_PROGRAMS} satkit-start RUNTIME DESTINATION .)
+install(TARGETS ${SUITE_PROGRAMS} lptpdf satkit-start RUNTIME DESTINATION .)
 install(FILES ${CMAKE_SOURCE_DIR}/samples/EVTCAST.DAT ${CMAKE_SOURCE_DIR}/samples/PHASE.DAT
         DESTINATION .)
 
@@ -49,7 +49,7 @@ install(FILES ${windows_docs}/KITGUIDE.TXT ${windows_docs}/README.TXT ${windows_
 # The manual pages as the Windows edition's text pages (groff on the build
 # machine), one per program.
 find_program(SUITE_GROFF groff REQUIRED)
-foreach(page ${SUITE_PROGRAMS})
+foreach(page ${SUITE_PROGRAMS} lptpdf)
   set(text ${windows_docs}/${page}.txt)
   add_custom_command(OUTPUT ${text}
     COMMAND ${CMAKE_COMMAND} -DGROFF=${SUITE_GROFF} -DPAGE=${CMAKE_SOURCE_DIR}/man/${page}.1

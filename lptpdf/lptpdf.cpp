@@ -1,31 +1,27 @@
-// lptpdf: the printer file LPT1 turned into PDF pages, laid out as the
-// dot-matrix printer would have printed it.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+// lptpdf: the printer file (LPT1, PRINTER.TXT on Windows) turned into PDF
+// pages, laid out as the dot-matrix printer would have printed it.
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <new>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "console/files/atomic_replace.h"
 #include "console/files/data_file_hint.h"
 #include "console/files/paths.h"
 #include "console/files/printer_file.h"
-#include "console/files/process_start.h"
+#include "console/files/user_text.h"
 #include "console/io/fd_write.h"
 #include "lptpdf/content_digest.h"
+#include "lptpdf/file_access.h"
 #include "lptpdf/pdf_pages.h"
 #include "lptpdf/printer_stream.h"
 
@@ -33,31 +29,12 @@ namespace {
 
 using lptpdf::Paper;
 
-constexpr const char* kUsage = R"(Usage: lptpdf [--tear-off] [--paper a4|letter] [-o OUTPUT] [INPUT]
-Turns the printer file of the satkit programs into PDF pages, laid out as a
-dot-matrix printer prints it: 80 columns, 66 lines a page, double width where
-the file switches it on.
-
-  INPUT           the printer file, a regular file (default LPT1; - reads
-                  standard input)
-  -o OUTPUT       the PDF to write (default INPUT.pdf beside INPUT, LPT1.pdf
-                  for standard input; - writes standard output)
-  --paper SIZE    a4 (default) or letter
-  --tear-off      once the PDF is complete, remove what it holds from the
-                  printer file LPT1, so the next PDF starts with the next
-                  print-out; without -o it never replaces an earlier PDF
-                  (LPT1_0002.pdf, ...) and shows the name it wrote
-  --help          show this help and end
-  --version       show the version and end
-
-Exit status: 0 done, 1 the input or the output failed, 2 a wrong command line.
-See the manual page: man lptpdf
-)";
-
 constexpr std::string_view kStandardStream = "-";
+constexpr int kStandardInput = 0;
+constexpr int kStandardOutput = 1;
 
 struct Options {
-  std::string input = "LPT1";
+  std::string input = console::printer_file_name;
   std::optional<std::string> output;
   Paper paper = Paper::a4;
   bool tear_off = false;
@@ -89,14 +66,14 @@ Paper paper_named(std::string_view name) {
   throw UsageError{"unknown paper size " + quoted(name) + " (a4 or letter)"};
 }
 
-CommandLine parse_command_line(std::span<char* const> args) {
+CommandLine parse_command_line(std::span<const std::string> args) {
   CommandLine line;
   Options& options = line.options;
   bool input_given = false;
   bool options_ended = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
-    const auto value_of = [&](std::string_view option) -> std::string_view {
+    const auto value_of = [&](std::string_view option) -> const std::string& {
       if (i + 1 == args.size())
         throw UsageError{"option " + std::string(option) + " needs a value"};
       return args[++i];
@@ -146,31 +123,31 @@ constexpr std::size_t kBlock = 1 << 16;
 // to the length it had when lptpdf took it (a program may append meanwhile).
 struct Input {
   int fd = -1;
-  std::string name;             // as the messages show it
-  std::optional<off_t> length;  // a file's; none for standard input
+  std::string name;                    // as the messages show it
+  std::optional<std::int64_t> length;  // a file's; none for standard input
   ~Input() {
-    if (fd > STDERR_FILENO) ::close(fd);
+    if (length) lptpdf::close_file(fd);
   }
 };
 
-// Only the printer file is emptied: a file named LPT1, or one a name LPT1
-// links to. A data file, or any other file, is never taken for it.
+// Only the printer file is emptied: a file of the printer file's name, or the
+// end of a link of that name. A data file, or any other file, is never taken
+// for it.
 bool is_printer_file(const std::string& input) {
   std::string target = input;
-  return console::base_name(input) == console::printer_file_name ||
+  return lptpdf::is_printer_file_name(console::base_name(input)) ||
          (console::follow_links(target) == 0 &&
-          console::base_name(target) == console::printer_file_name);
+          lptpdf::is_printer_file_name(console::base_name(target)));
 }
 
 // The digest of the file's first `length` bytes as they are now; none when
 // they cannot all be read.
-std::optional<lptpdf::ContentDigest> digest_of_front(int fd, off_t length) {
+std::optional<lptpdf::ContentDigest> digest_of_front(int fd, std::int64_t length) {
   lptpdf::ContentDigest digest;
   std::string block(kBlock, '\0');
-  for (off_t done = 0; done < length;) {
-    const auto want = static_cast<std::size_t>(std::min<off_t>(length - done, kBlock));
-    const ssize_t got = ::pread(fd, block.data(), want, done);
-    if (got < 0 && errno == EINTR) continue;
+  for (std::int64_t done = 0; done < length;) {
+    const auto want = static_cast<std::size_t>(std::min<std::int64_t>(length - done, kBlock));
+    const std::int64_t got = lptpdf::read_at(fd, block.data(), want, done);
     if (got <= 0) return std::nullopt;
     digest.add({block.data(), static_cast<std::size_t>(got)});
     done += got;
@@ -183,32 +160,20 @@ std::optional<lptpdf::ContentDigest> digest_of_front(int fd, off_t length) {
 void take_length(Input& in) {
   if (!console::lock_printer_file(in.fd, kPrinterPatience))
     throw RunFailure{in.name + " is being printed to and stays so; try again later"};
-  struct stat info {};
-  const int error = ::fstat(in.fd, &info) == 0 ? 0 : errno;
-  if (error == 0) in.length = info.st_size;
+  const std::optional<std::int64_t> length = console::printer_file_length(in.fd);
   console::unlock_printer_file(in.fd);
-  if (error != 0) throw RunFailure{failure_text("cannot read " + in.name, error)};
-}
-
-// Tear-offs of one printer file take turns, so that no two convert the same
-// print-outs: the turn is a record lock on the file, which the printer's flock
-// does not meet, held to the end of the run. A file system without record
-// locks gives no turns; the check before the bytes are removed still holds.
-bool take_tear_off_turn(int fd) {
-  struct flock turn {};
-  turn.l_type = F_WRLCK;
-  turn.l_whence = SEEK_SET;
-  for (;;) {
-    if (::fcntl(fd, F_OFD_SETLK, &turn) == 0) return true;
-    if (errno != EINTR) return errno != EAGAIN && errno != EACCES;
-  }
+  if (!length) throw RunFailure{failure_text("cannot read " + in.name, EIO)};
+  in.length = length;
 }
 
 // A FIFO or a device would block or never end, so only a regular file is
-// opened as one (a spooler's FIFO is read with -).
+// opened as one (a spooler's FIFO is read with -). Tear-offs of one printer
+// file take turns, held to the end of the run, so that no two convert the
+// same print-outs; where the file system gives no turns, the check before the
+// bytes are removed still holds.
 void open_input(Input& in, const Options& options) {
   if (options.input == kStandardStream) {
-    in.fd = STDIN_FILENO;
+    in.fd = kStandardInput;
     in.name = "standard input";
     return;
   }
@@ -217,38 +182,36 @@ void open_input(Input& in, const Options& options) {
     throw RunFailure{"--tear-off empties only the printer file " +
                      std::string(console::printer_file_name) + "; " + in.name +
                      " is kept as it is"};
-  const int access = options.tear_off ? O_RDWR : O_RDONLY;
-  in.fd = ::open(options.input.c_str(), access | O_NONBLOCK | O_CLOEXEC);
-  if (in.fd < 0) throw RunFailure{failure_text("cannot open " + in.name, errno)};
-  struct stat info {};
-  if (::fstat(in.fd, &info) != 0) throw RunFailure{failure_text("cannot read " + in.name, errno)};
-  if (!S_ISREG(info.st_mode))
+  int error = 0;
+  in.fd = lptpdf::open_input_file(options.input, options.tear_off, error);
+  if (in.fd < 0) throw RunFailure{failure_text("cannot open " + in.name, error)};
+  in.length = console::printer_file_length(in.fd);
+  if (!in.length) {
+    lptpdf::close_file(in.fd);
     throw RunFailure{in.name + " is not a regular file (- reads standard input)"};
-  if (options.tear_off && !take_tear_off_turn(in.fd))
+  }
+  if (options.tear_off && !console::take_tear_off_turn(in.fd))
     throw RunFailure{in.name + " is being torn off by another lptpdf; try again later"};
   take_length(in);
 }
 
 // The next block of the input into `block`; false at its end.
-bool read_block(Input& in, off_t done, std::string& block) {
+bool read_block(Input& in, std::int64_t done, std::string& block) {
   std::size_t want = kBlock;
-  if (in.length) want = static_cast<std::size_t>(std::min<off_t>(*in.length - done, kBlock));
+  if (in.length) want = static_cast<std::size_t>(std::min<std::int64_t>(*in.length - done, kBlock));
   block.resize(want);
-  for (;;) {
-    if (want == 0) return false;
-    const ssize_t got = ::read(in.fd, block.data(), want);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) throw RunFailure{failure_text("cannot read " + in.name, errno)};
-    block.resize(static_cast<std::size_t>(got));
-    return got > 0;
-  }
+  if (want == 0) return false;
+  const std::int64_t got = lptpdf::read_next(in.fd, block.data(), want);
+  if (got < 0) throw RunFailure{failure_text("cannot read " + in.name, errno)};
+  block.resize(static_cast<std::size_t>(got));
+  return got > 0;
 }
 
 // ---- The output -------------------------------------------------------------
 
 std::string default_output(const Options& options) {
-  if (options.input == kStandardStream) return "LPT1.pdf";
-  return options.input + ".pdf";
+  if (options.input == kStandardStream) return lptpdf::pdf_name_for(console::printer_file_name);
+  return lptpdf::pdf_name_for(options.input);
 }
 
 // "LPT1_0002.pdf" beside "LPT1.pdf": the first number above every one there,
@@ -259,147 +222,66 @@ std::string numbered_name(const std::string& first, int number) {
   return first.substr(0, first.size() - 4) + digits + ".pdf";
 }
 
-// The name a tear-off has claimed, for the ending-signal handler to remove.
-char g_claimed_name[4096];
-volatile sig_atomic_t g_claimed = 0;
-
-// A torn-off print-out is the only copy there is: its PDF never replaces an
-// earlier one. The name is claimed with an empty file that this run keeps
-// locked, so a second lptpdf at the same moment takes the next one, and the
-// claim of a run that was killed is seen as abandoned by the next.
-class Claim {
- public:
-  explicit Claim(const std::string& first);
-  ~Claim();
-  Claim(const Claim&) = delete;
-  Claim& operator=(const Claim&) = delete;
-
-  const std::string& name() const { return name_; }
-  // The PDF has taken the name.
-  void keep() {
-    g_claimed = 0;
-    kept_ = true;
-  }
-
- private:
-  bool try_claim(const std::string& name);
-
-  std::string name_;
-  int fd_ = -1;
-  bool kept_ = false;
-};
-
-// A claim whose lock can be taken is empty and has no run any more: it is
-// removed while it is still the file that was locked. Its PDF's temporary goes
-// with the next PDF made under its name.
-void remove_if_abandoned(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return;
-  struct stat opened {};
-  struct stat named {};
-  if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_size == 0 &&
-      ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 &&
-      named.st_ino == opened.st_ino && named.st_dev == opened.st_dev)
-    ::unlink(path.c_str());
-  ::close(fd);
-}
-
 // The highest number among the PDFs beside `first` (1 for `first` itself),
 // once the abandoned claims are gone.
 int highest_number(const std::string& first) {
   const std::string stem = console::base_name(first.substr(0, first.size() - 4)) + "_";
   const std::string folder = console::directory_of(first);
   int highest = 1;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    const std::string name = entry.path().filename().string();
-    if (name == console::base_name(first)) remove_if_abandoned(entry.path().string());
+  for (const std::string& name : lptpdf::names_in(folder)) {
+    const std::string path = console::path_in(folder, name);
+    if (name == console::base_name(first)) lptpdf::remove_if_abandoned(path);
     if (!name.starts_with(stem) || !name.ends_with(".pdf")) continue;
     const std::string number = name.substr(stem.size(), name.size() - stem.size() - 4);
     if (number.empty() || number.size() >= 9 ||
         number.find_first_not_of("0123456789") != std::string::npos)
       continue;
-    remove_if_abandoned(entry.path().string());
-    if (std::filesystem::exists(entry.path(), error))
-      highest = std::max(highest, std::stoi(number));
+    if (!lptpdf::remove_if_abandoned(path)) highest = std::max(highest, std::stoi(number));
   }
   return highest;
 }
 
-Claim::Claim(const std::string& first) {
+// The first name free for a tear-off's PDF, claimed.
+void claim_free_name(const std::string& first, lptpdf::Claim& claim) {
   for (int number = highest_number(first);; ++number) {
-    if (try_claim(number == 1 ? first : numbered_name(first, number))) break;
+    const std::string name = number == 1 ? first : numbered_name(first, number);
+    const int error = claim.take(name);
+    if (error == 0) return;
+    if (error != EEXIST) throw RunFailure{failure_text("cannot create " + name, error)};
   }
-  if (name_.size() < sizeof g_claimed_name) {
-    std::memcpy(g_claimed_name, name_.c_str(), name_.size() + 1);
-    g_claimed = 1;
-  }
-}
-
-// False when the name is taken; a claim removed as abandoned before it was
-// locked is made again.
-bool Claim::try_claim(const std::string& name) {
-  for (;;) {
-    const int fd =
-        ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, console::new_file_mode());
-    if (fd < 0 && errno == EEXIST) return false;
-    if (fd < 0) throw RunFailure{failure_text("cannot create " + name, errno)};
-    ::flock(fd, LOCK_EX);
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && info.st_nlink > 0) {
-      name_ = name;
-      fd_ = fd;
-      return true;
-    }
-    ::close(fd);
-  }
-}
-
-Claim::~Claim() {
-  if (!kept_) {
-    g_claimed = 0;
-    ::unlink(name_.c_str());
-  }
-  ::close(fd_);
 }
 
 struct Output {
-  std::string name;            // as given or chosen
-  std::string target;          // the file written: the end of any link
-  std::optional<Claim> claim;  // the name a tear-off chose
+  std::string name;                    // as given or chosen
+  std::string target;                  // the file written: the end of any link
+  std::optional<lptpdf::Claim> claim;  // the name a tear-off chose
   bool standard() const { return name == kStandardStream; }
 };
 
-bool same_file(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// Refused before anything is written: the input itself, and a device or FIFO
-// (renaming a file over it would put a regular file in its place).
+// Refused before anything is written: the input itself (the open input is the
+// file the output's name stands for), and a device or FIFO (renaming a file
+// over it would put a regular file in its place).
 void check_output(const Output& out, const Input& in) {
-  struct stat info {};
-  if (::stat(out.target.c_str(), &info) != 0) return;
-  struct stat input {};
-  if (in.length && ::fstat(in.fd, &input) == 0 && same_file(info, input))
+  if (!lptpdf::exists(out.target)) return;
+  if (in.length && console::is_current_printer_file(in.fd, out.target))
     throw RunFailure{out.name + " is the input itself; nothing is written"};
-  if (!S_ISREG(info.st_mode))
+  if (!console::is_regular_file(out.target))
     throw RunFailure{out.name + " is not a regular file (-o - writes to standard output)"};
 }
 
+// A tear-off's own name is a new empty file of its own, which needs no check.
 void choose_output(const Options& options, const Input& in, Output& out) {
-  if (options.output) {
-    out.name = *options.output;
-  } else if (options.tear_off) {
-    out.name = out.claim.emplace(default_output(options)).name();
-  } else {
-    out.name = default_output(options);
+  if (options.tear_off && !options.output) {
+    claim_free_name(default_output(options), out.claim.emplace());
+    out.name = out.target = out.claim->name();
+    return;
   }
+  out.name = options.output.value_or(default_output(options));
   out.target = out.name;
-  if (!out.standard()) {
-    if (const int error = console::follow_links(out.target))
-      throw RunFailure{failure_text("cannot create " + out.name, error)};
-    check_output(out, in);
-  }
+  if (out.standard()) return;
+  if (const int error = console::follow_links(out.target))
+    throw RunFailure{failure_text("cannot create " + out.name, error)};
+  check_output(out, in);
 }
 
 // ---- The conversion ---------------------------------------------------------
@@ -408,37 +290,37 @@ void choose_output(const Options& options, const Input& in, Output& out) {
 class Progress {
  public:
   explicit Progress(const Input& in)
-      : total_(in.length.value_or(0)), shown_(::isatty(STDERR_FILENO) == 1) {}
+      : total_(in.length.value_or(0)), shown_(lptpdf::error_is_terminal()) {}
+  // Blanks over the line, which any terminal or console takes.
   ~Progress() {
-    if (drawn_) std::fputs("\r\x1b[K", stderr);
+    if (width_ > 0) std::fprintf(stderr, "\r%*s\r", width_, "");
   }
 
-  void update(off_t done) {
+  void update(std::int64_t done) {
     if (!shown_) return;
     const auto now = Clock::now();
     if (now - start_ < kProgressAfter || now - last_ < kProgressEvery) return;
     last_ = now;
-    drawn_ = true;
     constexpr double kMegabyte = 1 << 20;
-    if (total_ > 0) {
-      std::fprintf(stderr, "\rlptpdf: %d%% converted", static_cast<int>(done * 100 / total_));
-    } else {
-      std::fprintf(stderr, "\rlptpdf: %.1f MB converted", done / kMegabyte);
-    }
+    const int width = total_ > 0
+                          ? std::fprintf(stderr, "\rlptpdf: %d%% converted",
+                                         static_cast<int>(done * 100 / total_))
+                          : std::fprintf(stderr, "\rlptpdf: %.1f MB converted", done / kMegabyte);
+    width_ = std::max(width_, width - 1);
   }
 
  private:
   using Clock = std::chrono::steady_clock;
-  const off_t total_;
+  const std::int64_t total_;
   const bool shown_;
-  bool drawn_ = false;
+  int width_ = 0;  // of the widest line drawn
   const Clock::time_point start_ = Clock::now();
   Clock::time_point last_ = start_;
 };
 
 // What a conversion took from the input.
 struct Converted {
-  off_t bytes = 0;
+  std::int64_t bytes = 0;
   lptpdf::ContentDigest digest;
 };
 
@@ -453,7 +335,7 @@ Converted convert_stream(Input& in, std::string& first_block, Paper paper, int f
   do {
     layout.feed(block);
     converted.digest.add(block);
-    converted.bytes += static_cast<off_t>(block.size());
+    converted.bytes += static_cast<std::int64_t>(block.size());
     progress.update(converted.bytes);
   } while (read_block(in, converted.bytes, block));
   layout.finish();
@@ -467,7 +349,7 @@ RunFailure pdf_failure(const std::string& name, const lptpdf::PdfError& error) {
 
 void write_to_standard_output(Input& in, std::string& first_block, Paper paper) {
   try {
-    convert_stream(in, first_block, paper, STDOUT_FILENO);
+    convert_stream(in, first_block, paper, kStandardOutput);
   } catch (const lptpdf::PdfError& error) {
     throw pdf_failure("standard output", error);
   }
@@ -500,33 +382,27 @@ std::string commit(console::ReplacingFile& file, const Output& out) {
 
 // Moves the bytes after the first `converted` to the front and cuts the rest:
 // the print-outs appended during the conversion stay for the next PDF.
-int remove_front(int fd, off_t converted, off_t length) {
+int remove_front(int fd, std::int64_t converted) {
+  const std::optional<std::int64_t> length = console::printer_file_length(fd);
+  if (!length) return EIO;
   std::string block(kBlock, '\0');
-  off_t moved = 0;
-  while (converted + moved < length) {
-    const ssize_t got = ::pread(fd, block.data(), kBlock, converted + moved);
-    if (got < 0 && errno == EINTR) continue;
+  std::int64_t moved = 0;
+  while (converted + moved < *length) {
+    const std::int64_t got = lptpdf::read_at(fd, block.data(), kBlock, converted + moved);
     if (got <= 0) return got < 0 ? errno : EIO;
     const std::string_view bytes(block.data(), static_cast<std::size_t>(got));
-    for (std::size_t put = 0; put < bytes.size();) {
-      const ssize_t n = ::pwrite(fd, bytes.data() + put, bytes.size() - put, moved);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return errno;
-      put += static_cast<std::size_t>(n);
-      moved += n;
-    }
+    if (const int error = lptpdf::write_at(fd, bytes, moved)) return error;
+    moved += got;
   }
-  if (::ftruncate(fd, moved) != 0) return errno;
-  return ::fsync(fd) == 0 ? 0 : errno;
+  if (const int error = lptpdf::cut_file(fd, moved)) return error;
+  return lptpdf::sync_file(fd);
 }
 
 // Whether the printer file is still the file converted and begins, byte for
 // byte, with what was converted.
 bool unchanged(const Input& in, const std::string& input, const Converted& converted) {
-  struct stat open_file {};
-  struct stat named {};
-  if (::fstat(in.fd, &open_file) != 0 || ::stat(input.c_str(), &named) != 0 ||
-      !same_file(open_file, named) || open_file.st_size < converted.bytes)
+  const std::optional<std::int64_t> length = console::printer_file_length(in.fd);
+  if (!length || *length < converted.bytes || !console::is_current_printer_file(in.fd, input))
     return false;
   const std::optional<lptpdf::ContentDigest> front = digest_of_front(in.fd, converted.bytes);
   return front && *front == converted.digest;
@@ -539,18 +415,19 @@ bool unchanged(const Input& in, const std::string& input, const Converted& conve
 // replaced or changed by someone else is kept, and no PDF is left.
 void tear_off(const Input& in, const std::string& input, const Converted& converted,
               console::ReplacingFile& file, Output& out) {
-  ::fsync(file.fd());  // the PDF on disk before the lock, which keeps the lock short
+  lptpdf::sync_file(file.fd());  // the PDF on disk before the lock, which keeps the lock short
   if (!console::lock_printer_file(in.fd, kPrinterPatience))
     throw RunFailure{in.name + " is being printed to and stays so; it is kept as it is"};
   std::string failure;
   if (!unchanged(in, input, converted)) {
     failure = in.name + " changed while it was converted; it is kept as it is";
-  } else if (failure = commit(file, out); failure.empty()) {
-    if (out.claim) out.claim->keep();
-    struct stat info {};
-    const int error =
-        ::fstat(in.fd, &info) == 0 ? remove_front(in.fd, converted.bytes, info.st_size) : errno;
-    if (error != 0) failure = failure_text("cannot empty " + in.name, error);
+  } else {
+    if (out.claim) out.claim->hand_over();
+    if (failure = commit(file, out); failure.empty()) {
+      if (out.claim) out.claim->keep();
+      if (const int error = remove_front(in.fd, converted.bytes))
+        failure = failure_text("cannot empty " + in.name, error);
+    }
   }
   console::unlock_printer_file(in.fd);
   if (!failure.empty()) throw RunFailure{failure};
@@ -575,32 +452,60 @@ int convert(const Options& options) {
       throw RunFailure{failure};
     }
   }
-  if (out.claim) std::printf("%s\n", console::shown_escaped(out.name).c_str());
+  if (out.claim) console::write_user_text(stdout, console::shown_escaped(out.name) + "\n");
   return console::status_after_writing("lptpdf");
 }
 
-// A conversion cut short leaves nothing behind: neither the PDF's temporary
-// nor the name a tear-off claimed.
-void on_ending_signal(int sig) {
-  console::remove_temporaries_from_signal();
-  if (g_claimed) ::unlink(g_claimed_name);
-  ::signal(sig, SIG_DFL);
-  ::raise(sig);
+// The help; the names in braces are this host's.
+constexpr const char* kUsage = R"(Usage: lptpdf [--tear-off] [--paper a4|letter] [-o OUTPUT] [INPUT]
+Turns the printer file of the satkit programs into PDF pages, laid out as a
+dot-matrix printer prints it: 80 columns, 66 lines a page, double width where
+the file switches it on.
+
+  INPUT           the printer file, a regular file (default {printer};
+                  - reads standard input)
+  -o OUTPUT       the PDF to write (default INPUT.pdf beside INPUT, as
+                  {pdf} for {printer} and for standard input;
+                  - writes standard output)
+  --paper SIZE    a4 (default) or letter
+  --tear-off      once the PDF is complete, remove what it holds from the
+                  printer file {printer}, so the next PDF starts with the
+                  next print-out; without -o it never replaces an earlier PDF
+                  ({next}, ...) and shows the name it wrote
+  --help          show this help and end
+  --version       show the version and end
+
+Exit status: 0 done, 1 the input or the output failed, 2 a wrong command line.
+See the manual page: {manual}
+)";
+
+// The help with the names the printer file, its PDFs and the manual page have
+// on this host.
+std::string usage() {
+  const std::string pdf = lptpdf::pdf_name_for(console::printer_file_name);
+  const std::pair<std::string_view, std::string> names[] = {
+      {"{printer}", console::printer_file_name},
+      {"{pdf}", pdf},
+      {"{next}", numbered_name(pdf, 2)},
+      {"{manual}", lptpdf::manual_page},
+  };
+  std::string text = kUsage;
+  for (const auto& [mark, name] : names) {
+    for (std::size_t at; (at = text.find(mark)) != std::string::npos;)
+      text.replace(at, mark.size(), name);
+  }
+  return text;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Closed standard streams would let the printer file or the PDF take their
-  // descriptors, and a message or the PDF's name go into it.
-  console::open_closed_standard_streams();
-  console::handle_ending_signals(on_ending_signal);
-  ::signal(SIGINT, on_ending_signal);
+  const std::vector<std::string> arguments = lptpdf::start_process(argc, argv);
   try {
-    const CommandLine line = parse_command_line(std::span<char* const>(argv + 1, argc - 1));
+    const CommandLine line = parse_command_line(arguments);
     switch (line.request) {
       case Request::help:
-        std::fputs(kUsage, stdout);
+        console::write_user_text(stdout, usage());
         return console::status_after_writing("lptpdf");
       case Request::version:
         std::printf("lptpdf %s\n", LPTPDF_VERSION);
@@ -609,11 +514,11 @@ int main(int argc, char** argv) {
         return convert(line.options);
     }
   } catch (const UsageError& error) {
-    std::fprintf(stderr, "lptpdf: %s (try 'lptpdf --help')\n",
-                 console::shown_escaped(error.message).c_str());
+    console::write_user_text(
+        stderr, "lptpdf: " + console::shown_escaped(error.message) + " (try 'lptpdf --help')\n");
     return 2;
   } catch (const RunFailure& error) {
-    std::fprintf(stderr, "lptpdf: %s\n", console::shown_escaped(error.message).c_str());
+    console::write_user_text(stderr, "lptpdf: " + console::shown_escaped(error.message) + "\n");
     return 1;
   } catch (const std::bad_alloc&) {
     std::fputs("lptpdf: out of memory\n", stderr);

@@ -8,12 +8,10 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "tear_off_test_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/scripted_run.h"
 #include "tests/support/temp_dir.h"
@@ -21,7 +19,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-using suite_testing::ChildProcess;
 using suite_testing::Fd;
 using suite_testing::program_path;
 using suite_testing::run_command;
@@ -47,56 +44,14 @@ class HeldTurn {
   bool held_ = false;
 };
 
-class TearOff : public testing::Test {
+class TearOff : public TearOffRuns {
  protected:
-  void SetUp() override {
-    // Long enough to be caught in the middle of its conversion.
-    for (int line = 0; printed.size() < (2u << 20); ++line)
-      printed += "MA1:  165          ORBIT #:   " + std::to_string(line) + "\r\n";
-    dir.write_file("LPT1", printed);
-  }
-
-  // A tear-off started in the background, its standard output (the PDF's name)
-  // to /dev/null.
-  std::unique_ptr<ChildProcess> start(const Lines& args = {"--tear-off"}) {
-    Lines argv{"lptpdf"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return std::make_unique<ChildProcess>(argv, dir.path(), suite_testing::environment_with({}),
-                                          [] {
-                                            const int null = ::open("/dev/null", O_WRONLY);
-                                            ::dup2(null, STDOUT_FILENO);
-                                          });
-  }
-
-  bool converting() const {
-    for (const std::string& name : dir.entries())
-      if (name.starts_with(".LPT1.pdf.")) return true;
-    return false;
-  }
-
-  // Waits until the run is converting (its PDF's temporary exists); false
-  // when it ended first.
-  bool wait_converting(ChildProcess& run) {
-    const auto deadline = std::chrono::steady_clock::now() + 2s;
-    while (!converting() && !run.try_reap() && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(1ms);
-    return converting() && !run.ended();
-  }
-
-  static int wait_end(ChildProcess& run) {
-    const auto deadline = std::chrono::steady_clock::now() + 2s;
-    while (!run.try_reap() && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(1ms);
-    EXPECT_TRUE(run.ended());
-    return run.status();
-  }
+  TearOff() : TearOffRuns({"lptpdf"}, "LPT1", ".LPT1.pdf.") {}
+  void SetUp() override { write_long_printer_file(); }
 
   RunResult shell(const std::string& command) {
     return run_command({"/bin/sh", "-c", command, program_path("lptpdf")}, "", dir.path(), 2s);
   }
-
-  TempDir dir;
-  std::string printed;
 };
 
 // The second of two tear-offs at once refuses before it writes anything, and

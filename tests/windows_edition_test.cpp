@@ -9,7 +9,6 @@
 // build's bin folder; without it every test is skipped.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -24,20 +23,12 @@
 #include "tests/support/pty_session.h"
 #include "tests/support/scripted_run.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wine_run.h"
 
 namespace suite_testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path windows_bin() {
-  const char* bin = std::getenv("SUITE_WINDOWS_BIN");
-  return bin ? fs::path(bin) : fs::path();
-}
-
-std::string wine_run() {
-  return (suite_source() / "scripts" / "wine-run").string();
-}
 
 // Every file the run left in its folder, the printer file under its Unix name.
 std::map<std::string, std::string> files_of(const TempDir& dir) {
@@ -399,9 +390,14 @@ std::string bytes_of(const fs::path& file) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The command on README.TXT's line that starts at `at`, its indent left out.
+std::string command_at(const std::string& readme, std::size_t at) {
+  return readme.substr(at + 4, readme.find('\r', at) - at - 4);
+}
+
 // The commands README.TXT gives, unpacked as it says into wine's C:\, with
 // keys from a pipe: the folder it names is the zip's, the program starts,
-// and "/?" shows the help.
+// "/?" shows the help, and lptpdf tears off what the program printed.
 TEST(WindowsEditionZip, ReadmeTxtsCommandsRunInTheFolderTheZipHolds) {
   if (windows_bin().empty()) GTEST_SKIP() << "SUITE_WINDOWS_BIN names no Windows build";
   TempDir dir;
@@ -417,9 +413,10 @@ TEST(WindowsEditionZip, ReadmeTxtsCommandsRunInTheFolderTheZipHolds) {
   ASSERT_NE(cd, std::string::npos) << readme;
   const std::string folder = readme.substr(cd + 10, readme.find('\r', cd) - cd - 10);
   EXPECT_EQ(folder, folders[0]);
-  const std::size_t next = readme.find("\r\n", cd) + 2;
-  const std::string start = readme.substr(next + 4, readme.find('\r', next) - next - 4);
+  const std::string start = command_at(readme, readme.find("\r\n", cd) + 2);
   EXPECT_EQ(start, ".\\evtcast");
+  const std::size_t print = readme.find("    .\\lptpdf ");
+  ASSERT_NE(print, std::string::npos) << readme;
   fs::remove_all(drive_c / folder);  // what a run cut short left
   fs::rename(dir.path() / folders[0], drive_c / folder);
   const std::string cd_command = "cd C:\\" + folder;
@@ -428,7 +425,15 @@ TEST(WindowsEditionZip, ReadmeTxtsCommandsRunInTheFolderTheZipHolds) {
                                     " 1\r2000\r", drive_c, 20s);
   const RunResult help =
       run_command({wine_run(), "cmd", "/c", cd_command + " && " + start + " /?"}, "", drive_c, 20s);
+  const RunResult tear_off = run_command(
+      {wine_run(), "cmd", "/c", cd_command + " && " + command_at(readme, print)}, "", drive_c, 20s);
+  const std::string printed = bytes_of(drive_c / folder / "PRINTER.TXT");
+  const std::string pdf = bytes_of(drive_c / folder / "PRINTER.pdf");
   fs::remove_all(drive_c / folder);
+  EXPECT_EQ(tear_off.status, 0) << tear_off.err;
+  EXPECT_EQ(tear_off.out, "PRINTER.pdf\n");
+  EXPECT_EQ(printed, "") << "the print-out torn off";
+  EXPECT_TRUE(pdf.starts_with("%PDF-"));
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_NE(run.out.find("MA4:  240"), std::string::npos) << run.out;
   EXPECT_EQ(help.status, 0) << help.err;
@@ -462,7 +467,7 @@ TEST(WindowsEditionZip, ItsTextFilesAreWindowsText) {
                                     "tee(1)", "the folder of the programs/", "thefolder"})
       EXPECT_EQ(text.find(unix_advice), std::string::npos) << unix_advice;
   }
-  EXPECT_EQ(pages, 9);  // README, LICENSE, KITGUIDE and a page for each program
+  EXPECT_EQ(pages, 10);  // README, LICENSE, KITGUIDE and a page for each program and lptpdf
 }
 
 // ---- The installer ----------------------------------------------------------------

@@ -4,7 +4,8 @@
 # A manual page as the Windows edition's text page: the passages of the
 # manual that hold only on Unix told the Windows way (the passages below, each
 # the manual's text and the Windows text that replaces it), then rendered as
-# ASCII (-Tascii; -P-cbou: no overstrikes for bold and underline) with
+# ASCII (-Tascii; -P-cbou: no overstrikes for bold and underline; -rwindows=1
+# for a page that tells the Windows edition itself, as lptpdf's does) with
 # Windows line ends. A Unix passage left in a page (the manual changed, a
 # passage below no longer matches) fails the build, naming it.
 
@@ -97,7 +98,21 @@ lp "$(lptpdf \-\-tear\-off)"
 .EE
 .RE
 ]==] [==[
-README.TXT, beside the programs, tells how to print it on paper.
+To print on paper, turn the file into a PDF with
+.BR lptpdf (1)
+and print that; with
+.B \-\-tear\-off
+it empties
+.B PRINTER.TXT
+once the PDF is complete, so the next PDF holds only the print-outs that
+follow, and shows the PDF's name:
+.RS
+.PP
+.EX
+lptpdf \-\-tear\-off
+start PRINTER.pdf
+.EE
+.RE
 ]==])
 windows_passage("(for example a FIFO that nobody reads)" "(in a folder the user may not write in)")
 windows_passage("\n.BR LPT1 ,\n" "\n.BR PRINTER.TXT ,\n")
@@ -111,8 +126,7 @@ windows_passage("(Ctrl\\-C) or SIGINT" "(Ctrl\\-C or Ctrl\\-Break)")
 windows_passage("current directory" "current folder")
 
 # The other programs are named by name, their pages are text pages beside
-# this one; lptpdf is not among them.
-windows_passage(",\n.BR lptpdf (1)\n" "\n")
+# this one.
 string(FIND "${page}" "\n.SH SEE ALSO\n" see_also)
 string(SUBSTRING "${page}" 0 ${see_also} body)
 string(SUBSTRING "${page}" ${see_also} -1 pages)
@@ -123,16 +137,16 @@ string(REPLACE "@name@" "${NAME}" page "${page}")
 
 set(page_source ${TEXT}.1)
 file(WRITE ${page_source} "${page}")
-execute_process(COMMAND ${GROFF} -man -Tascii -P-cbou ${page_source} OUTPUT_VARIABLE text
-                RESULT_VARIABLE failed)
+execute_process(COMMAND ${GROFF} -man -Tascii -P-cbou -rwindows=1 ${page_source}
+                OUTPUT_VARIABLE text RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "groff could not render ${PAGE}")
 endif()
 
-# What only the Unix edition has: its printer file, devices and links, lptpdf,
+# What only the Unix edition has: its printer file, devices and links,
 # signals, terminals and directories, other manual pages ("tee(1)").
-foreach(unix_only "LPT1[ ,.]" "/dev/" "ln -" "lptpdf" "SIG[A-Z]" "[a-z]\\(1\\)" "terminal"
-        "directory" "SUITE_DATA_DIR")
+foreach(unix_only "LPT1[ ,.]" "/dev/" "ln -" "SIG[A-Z]" "[a-z]\\(1\\)" "terminal" "directory"
+        "SUITE_DATA_DIR")
   if(text MATCHES "[^\n]*${unix_only}[^\n]*")
     message(FATAL_ERROR "${PAGE}: the Windows page still says \"${CMAKE_MATCH_0}\": "
                         "cmake/windows/text_page.cmake tells it no longer")

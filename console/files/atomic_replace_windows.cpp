@@ -1,6 +1,8 @@
 // The atomic replace on Windows: the temporary is flushed, then MoveFileExW
 // renames it over the target. Another program that holds the target open (a
-// virus scanner, an editor) is waited for briefly.
+// virus scanner, an editor) is waited for briefly. Until the commit the
+// temporary is marked for deletion, so a process that ends before it, killed
+// or with its window closed, leaves none behind.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -100,25 +102,26 @@ int ReplacingFile::create(const std::string& target, mode_t /*mode*/) {
   const std::string stem = directory_prefix(target) + "." + base_name(target).substr(0, 200) + ".";
   for (unsigned attempt = 0; attempt < name_attempts; ++attempt) {
     const std::string temporary = stem + unique_suffix(attempt);
-    const HANDLE handle = ::CreateFileW(widened(temporary).c_str(), GENERIC_WRITE, 0, nullptr,
-                                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = ::CreateFileW(widened(temporary).c_str(), GENERIC_WRITE | DELETE, 0,
+                                        nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       if (::GetLastError() == ERROR_FILE_EXISTS) continue;
       return last_windows_errno();
     }
     temporary_ = temporary;
-    fd_ = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
-    if (fd_ >= 0) return 0;
-    ::CloseHandle(handle);
+    const int error = mark_for_deletion(handle, true) ? 0 : last_windows_errno();
+    fd_ = descriptor_of(handle, _O_WRONLY);
+    if (fd_ >= 0 && error == 0) return 0;
     discard();
-    return EMFILE;
+    return error != 0 ? error : EMFILE;
   }
   return EEXIST;
 }
 
 ReplacingFile::Failure ReplacingFile::commit() {
-  const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd_));
-  const int error = ::FlushFileBuffers(handle) ? 0 : last_windows_errno();
+  const HANDLE handle = handle_of(fd_);
+  int error = ::FlushFileBuffers(handle) ? 0 : last_windows_errno();
+  if (error == 0 && !mark_for_deletion(handle, false)) error = last_windows_errno();
   ::_close(fd_);
   fd_ = -1;
   if (error != 0) {

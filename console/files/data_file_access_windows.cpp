@@ -19,22 +19,6 @@ namespace {
 constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr DWORD no_attributes = INVALID_FILE_ATTRIBUTES;
 
-// A handle closed when it goes out of scope.
-class Handle {
- public:
-  explicit Handle(HANDLE handle) : handle_(handle) {}
-  ~Handle() {
-    if (valid()) ::CloseHandle(handle_);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
-
 [[noreturn]] void raise_failure(const std::string& path) {
   raise_run_error(error_of_failure(last_windows_errno(), path));
 }
@@ -76,11 +60,8 @@ int open_data_file(const Text& name, FileEvents& events, std::chrono::millisecon
     if (error == err::file_not_found) events.data_file_missing(name);
     raise_run_error(error);
   }
-  const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDONLY | _O_BINARY);
-  if (fd < 0) {
-    ::CloseHandle(file);
-    raise_run_error(err::too_many_files);
-  }
+  const int fd = descriptor_of(file, _O_RDONLY);
+  if (fd < 0) raise_run_error(err::too_many_files);
   if (!is_disk_file(file, name)) {
     ::_close(fd);
     raise_run_error(err::path_file_access_error);
@@ -90,8 +71,7 @@ int open_data_file(const Text& name, FileEvents& events, std::chrono::millisecon
 
 std::size_t read_data_block(int fd, char* block, std::size_t size, const Text& name) {
   DWORD got = 0;
-  if (!::ReadFile(reinterpret_cast<HANDLE>(::_get_osfhandle(fd)), block, static_cast<DWORD>(size),
-                  &got, nullptr))
+  if (!::ReadFile(handle_of(fd), block, static_cast<DWORD>(size), &got, nullptr))
     raise_failure(name);
   return got;
 }

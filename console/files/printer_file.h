@@ -8,12 +8,14 @@
 // wait for a key (or its end), so print-outs of programs running at once
 // follow one another whole; lptpdf holds it while it takes the file's length
 // and while it removes what it has converted. A print-out cut short is taken
-// back under the lock too, so the file holds only whole print-outs.
+// back under the lock too, so the file holds only whole print-outs. Tear-offs
+// of the file take turns under a second lock, which the first does not meet.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "console/io/fd_write.h"
@@ -27,8 +29,9 @@ extern const char* const printer_file_name;
 int open_printer_file();
 
 // Whether the open printer file is still the one its name stands for: a file
-// renamed away or removed must not take another print-out.
-bool is_current_printer_file(int fd);
+// renamed away or removed must not take another print-out. lptpdf asks it of
+// the name it was given.
+bool is_current_printer_file(int fd, const std::string& name = printer_file_name);
 
 // Takes the printer lock on `fd`, waiting while another program prints, up to
 // `patience`; false when it was not taken in time. A file that takes no lock
@@ -36,6 +39,11 @@ bool is_current_printer_file(int fd);
 // A `watch` (fd_write.h) may end the wait by throwing, as it ends a stalled write.
 bool lock_printer_file(int fd, std::chrono::milliseconds patience, WriteWatch* watch = nullptr);
 void unlock_printer_file(int fd);
+
+// Takes a tear-off's turn on the open printer file, held until `fd` is closed:
+// false while another tear-off holds it. A file system without such locks
+// gives every tear-off its turn.
+bool take_tear_off_turn(int fd);
 
 // Writes every byte of a print-out's line (write_fully's outcomes: ETIMEDOUT
 // when the file takes no byte for `patience`); a `watch` may end a wait by

@@ -26,10 +26,10 @@ int open_printer_file() {
   }
 }
 
-bool is_current_printer_file(int fd) {
+bool is_current_printer_file(int fd, const std::string& name) {
   struct stat open_file {};
   struct stat named {};
-  return ::fstat(fd, &open_file) == 0 && ::stat(printer_file_name, &named) == 0 &&
+  return ::fstat(fd, &open_file) == 0 && ::stat(name.c_str(), &named) == 0 &&
          open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
 }
 
@@ -55,6 +55,17 @@ WriteOutcome write_printer_file(int fd, std::string_view bytes, std::chrono::mil
 
 void unlock_printer_file(int fd) {
   ::flock(fd, LOCK_UN);
+}
+
+// A record lock on the open file, which the printer's flock does not meet.
+bool take_tear_off_turn(int fd) {
+  struct flock turn {};
+  turn.l_type = F_WRLCK;
+  turn.l_whence = SEEK_SET;
+  for (;;) {
+    if (::fcntl(fd, F_OFD_SETLK, &turn) == 0) return true;
+    if (errno != EINTR) return errno != EAGAIN && errno != EACCES;
+  }
 }
 
 std::optional<std::int64_t> printer_file_length(int fd) {

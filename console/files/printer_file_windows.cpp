@@ -15,17 +15,26 @@
 namespace console {
 namespace {
 
-HANDLE handle_of(int fd) {
-  return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
-}
-
-// The lock is one byte far past any text: Windows's locks keep others from
+// The locks are bytes far past any text: Windows's locks keep others from
 // the bytes they cover, and the text itself must stay readable (an editor
-// showing the printer file) while a print-out is written.
-OVERLAPPED lock_place() {
+// showing the printer file) while a print-out is written. The tear-off's turn
+// is the byte after the printer's.
+enum class LockByte { printer, tear_off_turn };
+
+OVERLAPPED lock_place(LockByte byte = LockByte::printer) {
   OVERLAPPED place{};
   place.OffsetHigh = 0x7FFFFFFF;
+  place.Offset = byte == LockByte::printer ? 0 : 1;
   return place;
+}
+
+// One try: false while another holds the lock. A file that takes no lock (a
+// device) is not shared, so it counts as locked.
+bool lock_taken(int fd, LockByte byte) {
+  OVERLAPPED place = lock_place(byte);
+  return ::LockFileEx(handle_of(fd), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                      &place) ||
+         ::GetLastError() != ERROR_LOCK_VIOLATION;
 }
 
 bool same_file(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
@@ -47,16 +56,13 @@ int open_printer_file() {
                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
   if (handle == INVALID_HANDLE_VALUE) raise_run_error(err::device_unavailable);
-  const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
-  if (fd < 0) {
-    ::CloseHandle(handle);
-    raise_run_error(err::device_unavailable);
-  }
+  const int fd = descriptor_of(handle, _O_WRONLY);
+  if (fd < 0) raise_run_error(err::device_unavailable);
   return fd;
 }
 
-bool is_current_printer_file(int fd) {
-  const HANDLE named = ::CreateFileW(L"PRINTER.TXT", FILE_READ_ATTRIBUTES,
+bool is_current_printer_file(int fd, const std::string& name) {
+  const HANDLE named = ::CreateFileW(widened(name).c_str(), FILE_READ_ATTRIBUTES,
                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                      nullptr, OPEN_EXISTING, 0, nullptr);
   if (named == INVALID_HANDLE_VALUE) return false;
@@ -75,11 +81,7 @@ bool lock_printer_file(int fd, std::chrono::milliseconds patience, WriteWatch* w
   constexpr std::chrono::milliseconds kRetry(2);
   const auto deadline = std::chrono::steady_clock::now() + patience;
   for (;;) {
-    OVERLAPPED place = lock_place();
-    if (::LockFileEx(handle_of(fd), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
-                     &place))
-      return true;
-    if (::GetLastError() != ERROR_LOCK_VIOLATION) return true;  // no locks: not shared
+    if (lock_taken(fd, LockByte::printer)) return true;
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(kRetry);
     if (watch) watch->check();
@@ -165,6 +167,10 @@ WriteOutcome write_printer_file(int fd, std::string_view bytes, std::chrono::mil
 void unlock_printer_file(int fd) {
   OVERLAPPED place = lock_place();
   ::UnlockFileEx(handle_of(fd), 0, 1, 0, &place);
+}
+
+bool take_tear_off_turn(int fd) {
+  return lock_taken(fd, LockByte::tear_off_turn);
 }
 
 std::optional<std::int64_t> printer_file_length(int fd) {

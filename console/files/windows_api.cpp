@@ -1,6 +1,9 @@
 #include "console/files/windows_api.h"
 
-#include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+// CommandLineToArgvW's header needs windows.h before it.
+#include <shellapi.h>
 
 #include <cerrno>
 #include <utility>
@@ -60,6 +63,27 @@ std::string narrowed(std::wstring_view wide) {
   return utf8;
 }
 
+std::vector<std::wstring> typed_arguments() {
+  int count = 0;
+  std::vector<std::wstring> arguments;
+  if (LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count)) {
+    arguments.assign(wide, wide + count);
+    ::LocalFree(wide);
+  }
+  return arguments;
+}
+
+std::vector<std::string> arguments_in_utf8(int argc, char** argv) {
+  const std::vector<std::wstring> typed = typed_arguments();
+  std::vector<std::string> arguments(argv, argv + argc);
+  if (!typed.empty()) {
+    arguments.clear();
+    for (const std::wstring& argument : typed) arguments.push_back(narrowed(argument));
+  }
+  if (arguments.size() == 2 && arguments[1] == "/?") arguments[1] = "--help";
+  return arguments;
+}
+
 int errno_of_windows_error(unsigned long error) {
   for (const auto& [windows, posix] : kErrors)
     if (windows == error) return posix;
@@ -68,6 +92,23 @@ int errno_of_windows_error(unsigned long error) {
 
 int last_windows_errno() {
   return errno_of_windows_error(::GetLastError());
+}
+
+HANDLE handle_of(int fd) {
+  return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+}
+
+int descriptor_of(HANDLE handle, int flags) {
+  const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), flags | _O_BINARY);
+  if (fd < 0) ::CloseHandle(handle);
+  return fd;
+}
+
+bool mark_for_deletion(HANDLE handle, bool marked) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = marked;
+  return ::SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
+                                      sizeof disposition);
 }
 
 }  // namespace console

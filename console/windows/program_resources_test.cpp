@@ -1,6 +1,6 @@
-// The .exe files as Explorer shows them: each program, and satkit-start,
-// carries the suite's icon, its version for the Details tab and a manifest
-// that declares the UTF-8 code page and long paths. The programs are those
+// The .exe files as Explorer shows them: each program, lptpdf and
+// satkit-start, carries the suite's icon, its version for the Details tab and
+// a manifest that declares the UTF-8 code page and long paths. The programs are those
 // of the same build, in bin/ beside tests/.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -27,6 +27,7 @@ std::vector<std::wstring> executables() {
   std::vector<std::wstring> names;
   std::istringstream programs(SUITE_PROGRAMS);
   for (std::string program; programs >> program;) names.push_back(widened(program));
+  names.push_back(L"lptpdf");
   names.push_back(L"satkit-start");
   return names;
 }

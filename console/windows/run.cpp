@@ -17,19 +17,6 @@
 namespace console {
 namespace {
 
-// The arguments as typed, in UTF-8 (the C runtime's own where Windows gives
-// none). Alone, "/?" is the help, as Windows users ask for it.
-std::vector<std::string> arguments_in_utf8(int argc, char** argv) {
-  const std::vector<std::wstring> typed = typed_arguments();
-  std::vector<std::string> arguments(argv, argv + argc);
-  if (!typed.empty()) {
-    arguments.clear();
-    for (const std::wstring& argument : typed) arguments.push_back(narrowed(argument));
-  }
-  if (arguments.size() == 2 && arguments[1] == "/?") arguments[1] = "--help";
-  return arguments;
-}
-
 int run_from_command_line(const Program& program, std::vector<std::string> arguments) {
   const std::string folder = narrowed(program_folder());
   const HelpPlaces places{folder, folder + "\\" + program.command + ".txt"};

@@ -1,8 +1,6 @@
 #include "console/windows/this_program.h"
 
 #include <windows.h>
-// After windows.h, which it needs.
-#include <shellapi.h>
 
 namespace console {
 
@@ -15,16 +13,6 @@ std::wstring program_folder() {
     if (length < path.size()) return path.substr(0, path.find_last_of(L'\\', length));
     path.resize(path.size() * 2);
   }
-}
-
-std::vector<std::wstring> typed_arguments() {
-  int count = 0;
-  std::vector<std::wstring> arguments;
-  if (LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count)) {
-    arguments.assign(wide, wide + count);
-    ::LocalFree(wide);
-  }
-  return arguments;
 }
 
 }  // namespace console
