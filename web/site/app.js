@@ -321,6 +321,9 @@ function offerUpdates() {
   navigator.serviceWorker.register('sw.js').then((registration) => {
     if (!registration) return;  // a browser that keeps no workers
     offer(registration.waiting);
+    // A returning visitor's browser looks for a new version only a while
+    // after the page has loaded: it is asked at once.
+    if (navigator.serviceWorker.controller) registration.update().catch(() => {});
     registration.addEventListener('updatefound', () => {
       const worker = registration.installing;
       worker.addEventListener('statechange', () => worker.state === 'installed' && offer(worker));

@@ -405,19 +405,27 @@ test('a new version is offered with a Reload control, and until then a page gets
   try {
     const page = await context.newPage();
     await page.goto(`${site}/index.html`);
-    await page.waitForFunction(() => navigator.serviceWorker.controller);
+    await page.waitForFunction(() => navigator.serviceWorker.controller && window.satkit);
     nextBuild(folder);
-    await page.reload();
+    // The browser looks for a new version (it does so a while after each
+    // page's load): its worker is installed, and this page offers it.
+    await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
     await page.waitForSelector('#update:not([hidden])');
-    const version = () => page.evaluate(() => ({
+    const version = (tab) => tab.evaluate(() => ({
       page: document.querySelector('meta[name=build]')?.content ?? 'this',
       script: self.satkitNext ? 'next' : 'this',
     }));
-    await page.waitForFunction(() => window.satkit);
-    expectEqual(await version(), { page: 'this', script: 'this' }, 'the version before Reload');
+    // A page loaded now is still the version before, whole.
+    const other = await context.newPage();
+    await other.goto(`${site}/index.html`);
+    await other.click('#files-toggle');
+    await other.waitForFunction(() => window.satkit);
+    expectEqual(await version(other), { page: 'this', script: 'this' }, 'a page loaded before Reload');
     await page.click('#update-reload');
-    await page.waitForFunction(() => document.querySelector('meta[name=build]') && window.satkit);
-    expectEqual(await version(), { page: 'next', script: 'next' }, 'the version after Reload');
+    await page.waitForFunction(() => document.querySelector('meta[name=build]'));
+    await page.click('#files-toggle');
+    await page.waitForFunction(() => window.satkit);
+    expectEqual(await version(page), { page: 'next', script: 'next' }, 'the page after Reload');
   } finally {
     await context.close();
     server.close();
